@@ -1,0 +1,22 @@
+#pragma once
+// Benchmark workloads run by `corventa --bench NAME [--report FILE]`. Each prints its figures and
+// writes them as one JSON object to `report` ("-" for stdout, "" for none). Returns an exit code.
+#include <string>
+
+namespace workloads {
+
+struct BenchArgs {
+    std::string name;    // e.g. "waves-200", "soldiers-50", "render"
+    std::string report;  // path, "-" or ""
+    int frames = 3600;
+    bool window = false;  // render benches: open a real window
+};
+
+// "waves-N": the engine-level workload of many agents (navigation, rays, timers).
+int RunWavesBench(int n, const BenchArgs& args);
+// "soldiers-N": the same level with N real enemy soldiers.
+int RunSoldiersBench(int n, const BenchArgs& args);
+// "render": the sample scene (or Gameplay with 10 enemies) drawn at 1280x720.
+int RunRenderBench(const BenchArgs& args);
+
+}  // namespace workloads

@@ -1,0 +1,393 @@
+#pragma once
+// The type registry: builds components and data assets by type name and reads and writes their
+// fields by name, for scene, prefab and asset files, the scenario runner and tree dumps.
+//
+// A component lists its authored fields (and argument-free methods the scenario runner may call)
+// with Boost.Describe, and its module registers it once at start-up:
+//
+//   class WavesHandler : public eng::Component {
+//   public:
+//       int maxEnemy = 10;
+//       std::vector<eng::Ref<ShadowObject>> markers;
+//       void StartWaves();
+//       BOOST_DESCRIBE_CLASS(WavesHandler, (), (maxEnemy, markers, StartWaves), (), ())
+//   };
+//   eng::Registry::RegisterComponent<WavesHandler>("WavesHandler");
+//
+// Field values in JSON: numbers, bools, strings; enums by their names (or numbers); vectors and
+// colours as arrays; lists; nested described records as objects; Ref<GameObject>, Ref<Transform>
+// and Ref<SomeComponent> as an object path ("Player/Camera", "" for a prefab's root) or null;
+// pointers to assets (T* with T derived from eng::Asset) by asset name.
+#include <boost/describe.hpp>
+#include <boost/mp11.hpp>
+#include <functional>
+#include <memory>
+#include <stdexcept>
+#include <string>
+#include <string_view>
+#include <type_traits>
+#include <typeindex>
+#include <vector>
+
+#include <nlohmann/json.hpp>
+
+#include "platform/engine/assets.h"
+#include "platform/engine/object.h"
+
+namespace eng {
+
+using json = nlohmann::json;
+
+// A refused content file. The message names the file, the object path and the field.
+class ContentError : public std::runtime_error {
+public:
+    using std::runtime_error::runtime_error;
+};
+
+// Where a value being read comes from, and how references in it are resolved.
+struct LoadContext {
+    std::string file;
+    std::string objectPath;
+    std::string field;
+    // Finds an object by path in the scene or prefab being built; nullptr if none.
+    std::function<GameObject*(std::string_view path)> resolve;
+    // References are resolved after the whole tree exists.
+    std::vector<std::function<void()>> fixups;
+    [[noreturn]] void Fail(std::string_view problem) const;
+    std::string Where() const;
+};
+
+template <class T, class = void> struct ValueIO;  // specialise for custom value types
+
+template <class T> struct IsRef : std::false_type {};
+template <class T> struct IsRef<Ref<T>> : std::true_type { using type = T; };
+template <class T> struct IsVector : std::false_type {};
+template <class T, class A> struct IsVector<std::vector<T, A>> : std::true_type { using type = T; };
+
+// Whether values of T can be read from and written to JSON.
+template <class T> constexpr bool IsSerializable();
+
+template <class T> void FromJson(const json& j, T& out, LoadContext& ctx);
+template <class T> json ToJson(const T& v);
+
+struct FieldInfo {
+    std::string name;
+    bool settable = true;
+    std::function<void(void* obj, const json& j, LoadContext& ctx)> read;
+    std::function<json(const void* obj)> write;
+};
+
+struct MethodInfo {
+    std::string name;
+    std::function<void(void* obj)> call;
+};
+
+struct TypeInfo {
+    std::string name;
+    std::type_index type = typeid(void);
+    std::vector<FieldInfo> fields;
+    std::vector<MethodInfo> methods;
+    std::function<std::unique_ptr<Component>()> createComponent;  // components only
+    std::function<std::unique_ptr<Asset>()> createAsset;          // data assets only
+    const FieldInfo* Field(std::string_view n) const {
+        for (auto& f : fields) if (f.name == n) return &f;
+        return nullptr;
+    }
+    const MethodInfo* Method(std::string_view n) const {
+        for (auto& m : methods) if (m.name == n) return &m;
+        return nullptr;
+    }
+    // Extra hand-written entries, for fields that are properties rather than members.
+    TypeInfo& AddMethod(std::string n, std::function<void(void*)> f) {
+        methods.push_back({std::move(n), std::move(f)});
+        return *this;
+    }
+};
+
+struct Registry {
+    template <class T> static TypeInfo& RegisterComponent(const char* name);
+    // Data assets load from content/assets/<name>.json: {"type": ..., "fields": {...}}.
+    template <class T> static TypeInfo& RegisterDataAsset(const char* name);
+    // A described record type (for nested values); registration is optional.
+    static const TypeInfo* Find(std::string_view name);
+    static const TypeInfo* Find(std::type_index t);
+    template <class T> static const TypeInfo* Of() { return Find(typeid(T)); }
+    static std::vector<const TypeInfo*> All();
+
+    // Reads an object's "fields" entry into a live object of a registered type.
+    static void ReadFields(const TypeInfo& t, void* obj, const json& fields, LoadContext& ctx);
+    static json WriteFields(const TypeInfo& t, const void* obj);
+    // Reads a data asset file into a new asset (throws ContentError).
+    static std::unique_ptr<Asset> LoadDataAsset(const std::string& name, const std::string& path);
+
+    static TypeInfo& Insert(TypeInfo t);
+};
+
+// ---------------------------------------------------------------------------------------------
+// Implementation of the value readers and writers.
+
+template <class T>
+constexpr bool IsDescribedRecord() {
+    return boost::describe::has_describe_members<T>::value && !std::is_base_of_v<Component, T>;
+}
+
+template <class T>
+constexpr bool IsSerializable() {
+    using U = std::remove_cv_t<T>;
+    if constexpr (std::is_same_v<U, bool> || std::is_arithmetic_v<U> || std::is_same_v<U, std::string>)
+        return true;
+    else if constexpr (std::is_enum_v<U>)
+        return true;
+    else if constexpr (std::is_same_v<U, Vec2> || std::is_same_v<U, Vec3> || std::is_same_v<U, Quat> ||
+                       std::is_same_v<U, Color>)
+        return true;
+    else if constexpr (IsRef<U>::value)
+        return std::is_base_of_v<Object, typename IsRef<U>::type>;
+    else if constexpr (IsVector<U>::value)
+        return IsSerializable<typename IsVector<U>::type>();
+    else if constexpr (std::is_pointer_v<U>)
+        return std::is_base_of_v<Asset, std::remove_cv_t<std::remove_pointer_t<U>>>;
+    else if constexpr (requires { ValueIO<U>::Read; })
+        return true;
+    else
+        return IsDescribedRecord<U>();
+}
+
+namespace detail {
+[[noreturn]] void ThrowType(LoadContext& ctx, const char* expected, const json& got);
+std::string EnumDump(int64_t v);
+template <class E>
+bool EnumFromName(std::string_view s, E& out) {
+    bool ok = false;
+    boost::mp11::mp_for_each<boost::describe::describe_enumerators<E>>([&](auto D) {
+        if (!ok && s == D.name) { out = D.value; ok = true; }
+    });
+    return ok;
+}
+template <class E>
+const char* EnumToName(E v) {
+    const char* r = nullptr;
+    boost::mp11::mp_for_each<boost::describe::describe_enumerators<E>>([&](auto D) {
+        if (!r && D.value == v) r = D.name;
+    });
+    return r;
+}
+Asset* FindAssetForField(std::type_index t, const std::string& name, LoadContext& ctx);
+GameObject* ResolveRefPath(const std::string& path, LoadContext& ctx);
+}  // namespace detail
+
+// The text of an enum value: its declared name, or the number when it has none.
+template <class E>
+std::string EnumName(E v) {
+    if constexpr (boost::describe::has_describe_enumerators<E>::value) {
+        if (const char* n = detail::EnumToName(v)) return n;
+    }
+    return std::to_string(static_cast<int64_t>(v));
+}
+template <class E>
+bool EnumFromString(std::string_view s, E& out) {
+    if constexpr (boost::describe::has_describe_enumerators<E>::value) return detail::EnumFromName(s, out);
+    return false;
+}
+
+template <class T>
+void FromJson(const json& j, T& out, LoadContext& ctx) {
+    using U = T;
+    if constexpr (std::is_same_v<U, bool>) {
+        if (!j.is_boolean()) detail::ThrowType(ctx, "a bool", j);
+        out = j.get<bool>();
+    } else if constexpr (std::is_integral_v<U>) {
+        if (!j.is_number()) detail::ThrowType(ctx, "a number", j);
+        if (j.is_number_float()) {
+            double d = j.get<double>();
+            if (d != double(int64_t(d))) detail::ThrowType(ctx, "a whole number", j);
+        }
+        out = static_cast<U>(j.get<double>());
+    } else if constexpr (std::is_floating_point_v<U>) {
+        if (!j.is_number()) detail::ThrowType(ctx, "a number", j);
+        out = j.get<U>();
+    } else if constexpr (std::is_same_v<U, std::string>) {
+        if (!j.is_string()) detail::ThrowType(ctx, "a string", j);
+        out = j.get<std::string>();
+    } else if constexpr (std::is_enum_v<U>) {
+        if (j.is_number_integer()) {
+            out = static_cast<U>(j.get<int64_t>());
+        } else if (j.is_string()) {
+            if (!EnumFromString(j.get<std::string>(), out)) ctx.Fail("unknown value \"" + j.get<std::string>() + "\"");
+        } else {
+            detail::ThrowType(ctx, "an enum name", j);
+        }
+    } else if constexpr (std::is_same_v<U, Vec2>) {
+        if (!j.is_array() || j.size() != 2) detail::ThrowType(ctx, "[x, y]", j);
+        FromJson(j[0], out.x, ctx); FromJson(j[1], out.y, ctx);
+    } else if constexpr (std::is_same_v<U, Vec3>) {
+        if (!j.is_array() || j.size() != 3) detail::ThrowType(ctx, "[x, y, z]", j);
+        FromJson(j[0], out.x, ctx); FromJson(j[1], out.y, ctx); FromJson(j[2], out.z, ctx);
+    } else if constexpr (std::is_same_v<U, Quat>) {
+        // Euler degrees [x, y, z], or a quaternion [x, y, z, w].
+        if (!j.is_array() || (j.size() != 3 && j.size() != 4)) detail::ThrowType(ctx, "Euler [x, y, z]", j);
+        if (j.size() == 3) { Vec3 e; FromJson(j, e, ctx); out = Quat::Euler(e); }
+        else { FromJson(j[0], out.x, ctx); FromJson(j[1], out.y, ctx); FromJson(j[2], out.z, ctx); FromJson(j[3], out.w, ctx); out = out.Normalized(); }
+    } else if constexpr (std::is_same_v<U, Color>) {
+        if (!j.is_array() || (j.size() != 3 && j.size() != 4)) detail::ThrowType(ctx, "[r, g, b, a]", j);
+        FromJson(j[0], out.r, ctx); FromJson(j[1], out.g, ctx); FromJson(j[2], out.b, ctx);
+        out.a = 1.f;
+        if (j.size() == 4) FromJson(j[3], out.a, ctx);
+    } else if constexpr (IsRef<U>::value) {
+        using R = typename IsRef<U>::type;
+        if (j.is_null()) { out = nullptr; return; }
+        if (!j.is_string()) detail::ThrowType(ctx, "an object path or null", j);
+        std::string path = j.get<std::string>();
+        LoadContext where = ctx;  // copy for the deferred message
+        T* slot = &out;
+        ctx.fixups.push_back([slot, path, where]() mutable {
+            GameObject* go = detail::ResolveRefPath(path, where);
+            if constexpr (std::is_same_v<R, GameObject>) {
+                *slot = go;
+            } else if constexpr (std::is_same_v<R, Transform>) {
+                *slot = go->transform();
+            } else {
+                R* c = go->GetComponent<R>();
+                if (!c) where.Fail("object \"" + path + "\" has no component of the referenced type");
+                *slot = c;
+            }
+        });
+    } else if constexpr (IsVector<U>::value) {
+        if (!j.is_array()) detail::ThrowType(ctx, "a list", j);
+        out.clear();
+        out.resize(j.size());
+        std::string base = ctx.field;
+        for (size_t i = 0; i < j.size(); ++i) {
+            ctx.field = base + "[" + std::to_string(i) + "]";
+            FromJson(j[i], out[i], ctx);
+        }
+        ctx.field = base;
+    } else if constexpr (std::is_pointer_v<U>) {
+        using A = std::remove_cv_t<std::remove_pointer_t<U>>;
+        if (j.is_null()) { out = nullptr; return; }
+        if (!j.is_string()) detail::ThrowType(ctx, "an asset name or null", j);
+        out = static_cast<U>(detail::FindAssetForField(typeid(A), j.get<std::string>(), ctx));
+    } else if constexpr (requires { ValueIO<U>::Read; }) {
+        ValueIO<U>::Read(j, out, ctx);
+    } else if constexpr (IsDescribedRecord<U>()) {
+        if (!j.is_object()) detail::ThrowType(ctx, "an object", j);
+        std::string base = ctx.field;
+        for (auto it = j.begin(); it != j.end(); ++it) {
+            bool found = false;
+            boost::mp11::mp_for_each<boost::describe::describe_members<U, boost::describe::mod_public | boost::describe::mod_inherited>>([&](auto D) {
+                using M = std::remove_cvref_t<decltype(out.*D.pointer)>;
+                if (found || it.key() != D.name) return;
+                found = true;
+                if constexpr (IsSerializable<M>()) {
+                    ctx.field = base + "." + D.name;
+                    FromJson(it.value(), out.*D.pointer, ctx);
+                } else {
+                    ctx.Fail(std::string("field \"") + D.name + "\" cannot be set from data");
+                }
+            });
+            if (!found) { ctx.field = base; ctx.Fail("unknown field \"" + it.key() + "\""); }
+        }
+        ctx.field = base;
+    } else {
+        static_assert(sizeof(U) == 0, "type cannot be read from JSON");
+    }
+}
+
+template <class T>
+json ToJson(const T& v) {
+    using U = T;
+    if constexpr (std::is_same_v<U, bool> || std::is_arithmetic_v<U> || std::is_same_v<U, std::string>) {
+        return json(v);
+    } else if constexpr (std::is_enum_v<U>) {
+        return json(EnumName(v));
+    } else if constexpr (std::is_same_v<U, Vec2>) {
+        return json::array({v.x, v.y});
+    } else if constexpr (std::is_same_v<U, Vec3>) {
+        return json::array({v.x, v.y, v.z});
+    } else if constexpr (std::is_same_v<U, Quat>) {
+        Vec3 e = v.EulerAngles();
+        return json::array({e.x, e.y, e.z});
+    } else if constexpr (std::is_same_v<U, Color>) {
+        return json::array({v.r, v.g, v.b, v.a});
+    } else if constexpr (IsRef<U>::value) {
+        auto* p = v.get();
+        if (!p) return nullptr;
+        if constexpr (std::is_same_v<typename IsRef<U>::type, GameObject>) return p->transform()->Path();
+        else return p->transform()->Path();
+    } else if constexpr (IsVector<U>::value) {
+        json a = json::array();
+        for (auto& e : v) a.push_back(ToJson(e));
+        return a;
+    } else if constexpr (std::is_pointer_v<U>) {
+        if constexpr (std::is_base_of_v<Asset, std::remove_cv_t<std::remove_pointer_t<U>>>) {
+            return v ? json(v->name) : json(nullptr);
+        } else {
+            return json("<pointer>");
+        }
+    } else if constexpr (requires { ValueIO<U>::Write; }) {
+        return ValueIO<U>::Write(v);
+    } else if constexpr (IsDescribedRecord<U>()) {
+        json o = json::object();
+        boost::mp11::mp_for_each<boost::describe::describe_members<U, boost::describe::mod_public | boost::describe::mod_inherited>>([&](auto D) {
+            using M = std::remove_cvref_t<decltype(v.*D.pointer)>;
+            if constexpr (IsSerializable<M>()) o[D.name] = ToJson(v.*D.pointer);
+        });
+        return o;
+    } else {
+        return json("<opaque>");
+    }
+}
+
+namespace detail {
+template <class T>
+void CollectMembers(TypeInfo& ti) {
+    using namespace boost::describe;
+    boost::mp11::mp_for_each<describe_members<T, mod_public | mod_inherited>>([&](auto D) {
+        using M = std::remove_cvref_t<decltype(std::declval<T&>().*D.pointer)>;
+        FieldInfo f;
+        f.name = D.name;
+        auto ptr = D.pointer;
+        if constexpr (IsSerializable<M>()) {
+            f.read = [ptr](void* o, const json& j, LoadContext& ctx) { FromJson(j, static_cast<T*>(o)->*ptr, ctx); };
+            f.write = [ptr](const void* o) { return ToJson(static_cast<const T*>(o)->*ptr); };
+        } else {
+            f.settable = false;
+            f.write = [](const void*) { return json("<opaque>"); };
+        }
+        ti.fields.push_back(std::move(f));
+    });
+    boost::mp11::mp_for_each<describe_members<T, mod_public | mod_inherited | mod_function>>([&](auto D) {
+        using P = decltype(D.pointer);
+        if constexpr (std::is_invocable_v<P, T&>) {
+            auto ptr = D.pointer;
+            ti.methods.push_back({D.name, [ptr](void* o) { (static_cast<T*>(o)->*ptr)(); }});
+        }
+    });
+}
+}  // namespace detail
+
+template <class T>
+TypeInfo& Registry::RegisterComponent(const char* name) {
+    static_assert(std::is_base_of_v<Component, T>);
+    TypeInfo ti;
+    ti.name = name;
+    ti.type = typeid(T);
+    if constexpr (boost::describe::has_describe_members<T>::value) detail::CollectMembers<T>(ti);
+    ti.createComponent = [] { return std::unique_ptr<Component>(new T()); };
+    return Insert(std::move(ti));
+}
+
+template <class T>
+TypeInfo& Registry::RegisterDataAsset(const char* name) {
+    static_assert(std::is_base_of_v<Asset, T>);
+    TypeInfo ti;
+    ti.name = name;
+    ti.type = typeid(T);
+    if constexpr (boost::describe::has_describe_members<T>::value) detail::CollectMembers<T>(ti);
+    ti.createAsset = [] { return std::unique_ptr<Asset>(new T()); };
+    TypeInfo& r = Insert(std::move(ti));
+    Assets::SetLoader<T>([](const std::string& n) { return LoadDataAsset(n, Content::Path("assets/" + n + ".json")); });
+    return r;
+}
+
+}  // namespace eng

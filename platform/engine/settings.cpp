@@ -1,0 +1,518 @@
+#include "platform/engine/settings.h"
+
+#include <sqlite3.h>
+
+#include <cerrno>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <ctime>
+#include <filesystem>
+#include <map>
+#include <pwd.h>
+#include <system_error>
+#include <unistd.h>
+#include <variant>
+
+#include "platform/engine/log.h"
+
+// Journal choice: WAL with synchronous=FULL.
+//  - A commit is one append of checksummed frames to settings.db-wal plus one fsync; a frame torn
+//    by a kill or power cut fails its checksum and is dropped on the next open, so the store
+//    comes back with the last whole commit. The rollback journal gives the same guarantee but
+//    costs three fsyncs and a directory sync per commit, and every Set is a commit here.
+//  - FULL (not NORMAL) because in WAL mode NORMAL may lose the last commits on power loss, and a
+//    Set that returned must survive.
+//  - The companion files (-wal, -shm) travel with the main file when a broken store is moved
+//    aside, so the player's last commits stay with it.
+
+namespace eng {
+namespace {
+
+constexpr int kSchemaVersion = 1;
+constexpr int kAppId = 0x43525654;  // "CRVT": marks the file as this game's store
+constexpr int kBusyTimeoutMs = 2000;
+
+enum class Type : int { Int = 1, Float = 2, String = 3 };
+
+struct Value {
+    Type type = Type::Int;
+    int i = 0;
+    float f = 0.f;
+    std::string s;
+};
+
+enum class Mode { Closed, Db, Memory };
+
+struct State {
+    Mode mode = Mode::Closed;
+    bool dirResolved = false;
+    std::string dirOverride;
+    std::string dir;
+    sqlite3* db = nullptr;
+    sqlite3_stmt* upsert = nullptr;
+    sqlite3_stmt* del = nullptr;
+    sqlite3_stmt* delAll = nullptr;
+    // Full copy of the store: reads never touch the database, and a store found broken later
+    // can be rebuilt from it.
+    std::map<std::string, Value, std::less<>> values;
+};
+
+State& S() {
+    static State s;
+    return s;
+}
+
+std::string ResolveDefaultDir() {
+    if (const char* d = std::getenv("CORVENTA_DATA_DIR"); d && *d) return d;
+    // Only an absolute XDG_DATA_HOME counts; a relative one is invalid and ignored.
+    if (const char* x = std::getenv("XDG_DATA_HOME"); x && x[0] == '/') return std::string(x) + "/corventa";
+    const char* home = std::getenv("HOME");
+    if (!home || !*home) {
+        if (passwd* pw = getpwuid(getuid())) home = pw->pw_dir;
+    }
+    if (!home || !*home) home = ".";
+    return std::string(home) + "/.local/share/corventa";
+}
+
+bool MakeDir(const std::string& dir) {
+    std::error_code ec;
+    std::filesystem::create_directories(dir, ec);
+    if (ec) {
+        Log::Errorf("Stored settings: cannot create data folder %s (%s)", dir.c_str(), ec.message().c_str());
+        return false;
+    }
+    return true;
+}
+
+void FinalizeAll(State& s) {
+    sqlite3_finalize(s.upsert);
+    sqlite3_finalize(s.del);
+    sqlite3_finalize(s.delAll);
+    s.upsert = s.del = s.delAll = nullptr;
+}
+
+// Closes without checkpointing, so a store being given up is left exactly as found.
+void CloseDb(State& s, bool keepAsIs) {
+    FinalizeAll(s);
+    if (s.db) {
+        if (keepAsIs) sqlite3_db_config(s.db, SQLITE_DBCONFIG_NO_CKPT_ON_CLOSE, 1, nullptr);
+        sqlite3_close_v2(s.db);
+    }
+    s.db = nullptr;
+}
+
+bool Exec(sqlite3* db, const char* sql, std::string& problem) {
+    char* err = nullptr;
+    if (sqlite3_exec(db, sql, nullptr, nullptr, &err) != SQLITE_OK) {
+        problem = err ? err : sqlite3_errmsg(db);
+        sqlite3_free(err);
+        return false;
+    }
+    return true;
+}
+
+// Runs a one-row query and returns its first column as text ("" when no row).
+bool QueryText(sqlite3* db, const char* sql, std::string& out, std::string& problem) {
+    sqlite3_stmt* st = nullptr;
+    if (sqlite3_prepare_v2(db, sql, -1, &st, nullptr) != SQLITE_OK) {
+        problem = sqlite3_errmsg(db);
+        return false;
+    }
+    int rc = sqlite3_step(st);
+    if (rc == SQLITE_ROW) {
+        const unsigned char* t = sqlite3_column_text(st, 0);
+        out = t ? reinterpret_cast<const char*>(t) : "";
+    } else if (rc == SQLITE_DONE) {
+        out.clear();
+    } else {
+        problem = sqlite3_errmsg(db);
+        sqlite3_finalize(st);
+        return false;
+    }
+    sqlite3_finalize(st);
+    return true;
+}
+
+enum class OpenResult { Ok, Broken, Transient };
+
+bool IsTransient(int rc) {
+    int prim = rc & 0xff;
+    return prim == SQLITE_BUSY || prim == SQLITE_LOCKED || prim == SQLITE_NOMEM || prim == SQLITE_INTERRUPT;
+}
+
+// Opens `path`, checks it is this game's store (creating the table in a new file) and loads every
+// row into s.values. On failure the connection is closed and `problem` says why.
+OpenResult TryOpen(State& s, const std::string& path, std::string& problem) {
+    s.values.clear();
+    int rc = sqlite3_open_v2(path.c_str(), &s.db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr);
+    auto fail = [&](int code) {
+        if (problem.empty()) problem = s.db ? sqlite3_errmsg(s.db) : sqlite3_errstr(code);
+        CloseDb(s, true);
+        s.values.clear();
+        return IsTransient(code) ? OpenResult::Transient : OpenResult::Broken;
+    };
+    if (rc != SQLITE_OK) return fail(rc);
+    sqlite3_extended_result_codes(s.db, 1);
+    sqlite3_busy_timeout(s.db, kBusyTimeoutMs);
+    if (sqlite3_db_readonly(s.db, "main") == 1) {
+        problem = "no permission to write it";
+        return fail(SQLITE_READONLY);
+    }
+
+    std::string text;
+    // The first read of the header: a file that is not a database fails here.
+    if (!QueryText(s.db, "PRAGMA journal_mode=WAL", text, problem)) return fail(sqlite3_extended_errcode(s.db));
+    if (text != "wal") {
+        problem = "cannot use a write-ahead log (journal mode " + text + ")";
+        return fail(SQLITE_CANTOPEN);
+    }
+    if (!Exec(s.db, "PRAGMA synchronous=FULL", problem)) return fail(sqlite3_extended_errcode(s.db));
+    // The store is a handful of rows: a full structure check at open is cheap and catches damage
+    // that a plain read of the table would miss (a broken key index).
+    if (!QueryText(s.db, "PRAGMA quick_check", text, problem)) return fail(sqlite3_extended_errcode(s.db));
+    if (text != "ok") {
+        problem = "damaged database (" + text + ")";
+        return fail(SQLITE_CORRUPT);
+    }
+
+    std::string appId, version, tables;
+    if (!QueryText(s.db, "PRAGMA application_id", appId, problem) ||
+        !QueryText(s.db, "PRAGMA user_version", version, problem) ||
+        !QueryText(s.db, "SELECT count(*) FROM sqlite_schema", tables, problem))
+        return fail(sqlite3_extended_errcode(s.db));
+    if (tables == "0") {
+        // A new (or empty) file: lay out the schema in one transaction.
+        char sql[512];
+        std::snprintf(sql, sizeof sql,
+                      "BEGIN IMMEDIATE;"
+                      "CREATE TABLE settings(key TEXT PRIMARY KEY NOT NULL,"
+                      " type INTEGER NOT NULL CHECK(type IN (1,2,3)), value NOT NULL) WITHOUT ROWID;"
+                      "PRAGMA application_id=%d; PRAGMA user_version=%d; COMMIT;",
+                      kAppId, kSchemaVersion);
+        if (!Exec(s.db, sql, problem)) {
+            Exec(s.db, "ROLLBACK", text);
+            return fail(sqlite3_extended_errcode(s.db));
+        }
+    } else {
+        if (std::atoi(appId.c_str()) != kAppId) {
+            problem = "not a settings store (application id " + appId + ")";
+            return fail(SQLITE_NOTADB);
+        }
+        if (std::atoi(version.c_str()) != kSchemaVersion) {
+            problem = "unknown store version " + version;
+            return fail(SQLITE_NOTADB);
+        }
+    }
+
+    sqlite3_stmt* st = nullptr;
+    if (sqlite3_prepare_v2(s.db, "SELECT key, type, value FROM settings", -1, &st, nullptr) != SQLITE_OK) {
+        problem = std::string("wrong layout (") + sqlite3_errmsg(s.db) + ")";
+        return fail(SQLITE_NOTADB);
+    }
+    int skipped = 0;
+    while ((rc = sqlite3_step(st)) == SQLITE_ROW) {
+        std::string key(reinterpret_cast<const char*>(sqlite3_column_text(st, 0)), size_t(sqlite3_column_bytes(st, 0)));
+        int type = sqlite3_column_int(st, 1);
+        int vt = sqlite3_column_type(st, 2);
+        Value v;
+        if (type == int(Type::Int) && vt == SQLITE_INTEGER) {
+            sqlite3_int64 i = sqlite3_column_int64(st, 2);
+            if (i < INT32_MIN || i > INT32_MAX) { ++skipped; continue; }
+            v.type = Type::Int;
+            v.i = int(i);
+        } else if (type == int(Type::Float) && (vt == SQLITE_FLOAT || vt == SQLITE_INTEGER)) {
+            v.type = Type::Float;
+            v.f = float(sqlite3_column_double(st, 2));
+        } else if (type == int(Type::String) && vt == SQLITE_TEXT) {
+            v.type = Type::String;
+            v.s.assign(reinterpret_cast<const char*>(sqlite3_column_text(st, 2)), size_t(sqlite3_column_bytes(st, 2)));
+        } else {
+            ++skipped;
+            continue;
+        }
+        s.values.insert_or_assign(std::move(key), std::move(v));
+    }
+    sqlite3_finalize(st);
+    if (rc != SQLITE_DONE) return fail(sqlite3_extended_errcode(s.db));
+    if (skipped)
+        Log::Warningf("Stored settings: %s: %d row(s) with a value that does not match its type were ignored",
+                      path.c_str(), skipped);
+
+    if (sqlite3_prepare_v3(s.db,
+                           "INSERT INTO settings(key, type, value) VALUES(?1, ?2, ?3)"
+                           " ON CONFLICT(key) DO UPDATE SET type = excluded.type, value = excluded.value",
+                           -1, SQLITE_PREPARE_PERSISTENT, &s.upsert, nullptr) != SQLITE_OK ||
+        sqlite3_prepare_v3(s.db, "DELETE FROM settings WHERE key = ?1", -1, SQLITE_PREPARE_PERSISTENT, &s.del,
+                           nullptr) != SQLITE_OK ||
+        sqlite3_prepare_v3(s.db, "DELETE FROM settings", -1, SQLITE_PREPARE_PERSISTENT, &s.delAll, nullptr) !=
+            SQLITE_OK) {
+        problem = std::string("wrong layout (") + sqlite3_errmsg(s.db) + ")";
+        return fail(SQLITE_NOTADB);
+    }
+    return OpenResult::Ok;
+}
+
+bool Exists(const std::string& p) {
+    std::error_code ec;
+    return std::filesystem::symlink_status(p, ec).type() != std::filesystem::file_type::not_found;
+}
+
+// Renames the store and its companion files to settings.db.broken-<unix time>[-n]. Never
+// overwrites an earlier broken store. Returns the new name, or "" when the rename failed.
+std::string MoveAside(const std::string& path) {
+    std::string base = path + ".broken-" + std::to_string(static_cast<long long>(std::time(nullptr)));
+    std::string target = base;
+    for (int n = 2; Exists(target) || Exists(target + "-wal"); ++n) target = base + "-" + std::to_string(n);
+    if (std::rename(path.c_str(), target.c_str()) != 0) {
+        Log::Errorf("Stored settings: cannot move %s aside to %s (%s)", path.c_str(), target.c_str(),
+                    std::strerror(errno));
+        return "";
+    }
+    for (const char* suffix : {"-wal", "-shm", "-journal"}) {
+        std::string from = path + suffix;
+        if (Exists(from) && std::rename(from.c_str(), (target + suffix).c_str()) != 0)
+            Log::Errorf("Stored settings: cannot move %s aside (%s)", from.c_str(), std::strerror(errno));
+    }
+    return target;
+}
+
+void EnterMemoryMode(State& s, const char* why) {
+    CloseDb(s, true);
+    s.mode = Mode::Memory;
+    Log::Errorf("Stored settings: %s; settings are kept in memory for this session only", why);
+}
+
+void Open(State& s) {
+    const std::string path = StoredSettings::StorePath();
+    if (!MakeDir(s.dir)) {
+        s.values.clear();
+        return EnterMemoryMode(s, ("no data folder " + s.dir).c_str());
+    }
+    std::string problem;
+    OpenResult r = TryOpen(s, path, problem);
+    if (r == OpenResult::Ok) {
+        s.mode = Mode::Db;
+        return;
+    }
+    if (r == OpenResult::Transient) {
+        // Busy (another copy of the game has it locked): the file itself is fine, leave it be.
+        return EnterMemoryMode(s, (path + " is not available (" + problem + ")").c_str());
+    }
+    // Nothing there to move (the folder refuses a new file): no store this session.
+    if (!Exists(path)) return EnterMemoryMode(s, (path + " cannot be created (" + problem + ")").c_str());
+    std::string aside = MoveAside(path);
+    if (aside.empty()) return EnterMemoryMode(s, (path + " is unreadable (" + problem + ")").c_str());
+    Log::Errorf("Stored settings: %s could not be read (%s); moved aside to %s, starting with defaults",
+                path.c_str(), problem.c_str(), aside.c_str());
+    std::string problem2;
+    if (TryOpen(s, path, problem2) == OpenResult::Ok) {
+        s.mode = Mode::Db;
+        return;
+    }
+    EnterMemoryMode(s, (path + " cannot be created (" + problem2 + ")").c_str());
+}
+
+State& Ready() {
+    State& s = S();
+    if (s.mode == Mode::Closed) {
+        StoredSettings::DataDir();
+        Open(s);
+    }
+    return s;
+}
+
+bool BindValue(sqlite3_stmt* st, const Value& v) {
+    switch (v.type) {
+        case Type::Int: return sqlite3_bind_int(st, 3, v.i) == SQLITE_OK;
+        case Type::Float: return sqlite3_bind_double(st, 3, double(v.f)) == SQLITE_OK;
+        case Type::String:
+            return sqlite3_bind_text64(st, 3, v.s.data(), v.s.size(), SQLITE_STATIC, SQLITE_UTF8) == SQLITE_OK;
+    }
+    return false;
+}
+
+// One statement = one autocommit transaction. Returns the SQLite result code.
+int StepUpsert(State& s, std::string_view key, const Value& v) {
+    sqlite3_stmt* st = s.upsert;
+    int rc = sqlite3_bind_text64(st, 1, key.data(), key.size(), SQLITE_STATIC, SQLITE_UTF8);
+    if (rc == SQLITE_OK) rc = sqlite3_bind_int(st, 2, int(v.type));
+    if (rc == SQLITE_OK) rc = BindValue(st, v) ? SQLITE_OK : SQLITE_MISUSE;
+    if (rc == SQLITE_OK) rc = sqlite3_step(st);
+    if (rc == SQLITE_DONE) rc = SQLITE_OK;
+    else rc = sqlite3_extended_errcode(s.db);
+    sqlite3_reset(st);
+    sqlite3_clear_bindings(st);
+    return rc;
+}
+
+bool IsDamage(int rc) {
+    int prim = rc & 0xff;
+    return prim == SQLITE_CORRUPT || prim == SQLITE_NOTADB;
+}
+
+// The store turned out damaged while running: move it aside and write a new one from memory, which
+// holds every value, so the player loses nothing.
+void Rebuild(State& s, const char* what, int rc) {
+    const std::string path = StoredSettings::StorePath();
+    std::string problem = sqlite3_errstr(rc);
+    auto keep = std::move(s.values);
+    CloseDb(s, true);
+    std::string aside = MoveAside(path);
+    if (aside.empty()) {
+        s.values = std::move(keep);
+        return EnterMemoryMode(s, (path + " is damaged (" + problem + ")").c_str());
+    }
+    Log::Errorf("Stored settings: %s failed on %s (%s); moved aside to %s and rewrote the values in memory", what,
+                path.c_str(), problem.c_str(), aside.c_str());
+    std::string problem2;
+    if (TryOpen(s, path, problem2) != OpenResult::Ok) {
+        s.values = std::move(keep);
+        return EnterMemoryMode(s, (path + " cannot be created (" + problem2 + ")").c_str());
+    }
+    s.mode = Mode::Db;
+    std::string err;
+    bool ok = Exec(s.db, "BEGIN IMMEDIATE", err);
+    for (auto& [k, v] : keep)
+        if (ok && StepUpsert(s, k, v) != SQLITE_OK) ok = false;
+    if (ok) ok = Exec(s.db, "COMMIT", err);
+    s.values = std::move(keep);
+    if (!ok) {
+        Exec(s.db, "ROLLBACK", err);
+        EnterMemoryMode(s, (path + " cannot be rewritten (" + std::string(sqlite3_errmsg(s.db)) + ")").c_str());
+    }
+}
+
+void Set(std::string_view key, Value v) {
+    State& s = Ready();
+    auto it = s.values.find(key);
+    if (it == s.values.end()) it = s.values.emplace(std::string(key), Value{}).first;
+    it->second = std::move(v);
+    if (s.mode != Mode::Db) return;
+    int rc = StepUpsert(s, key, it->second);
+    if (rc == SQLITE_OK) return;
+    if (IsDamage(rc)) return Rebuild(s, "a write", rc);
+    // Disk full, I/O error, busy: the value stays for this session; say the write was lost.
+    Log::Errorf("Stored settings: writing \"%.*s\" to %s failed (%s); the value is kept for this session only",
+                int(key.size()), key.data(), StoredSettings::StorePath().c_str(), sqlite3_errstr(rc));
+}
+
+const Value* Find(std::string_view key, Type t) {
+    State& s = Ready();
+    auto it = s.values.find(key);
+    if (it == s.values.end() || it->second.type != t) return nullptr;
+    return &it->second;
+}
+
+int StepDelete(State& s, sqlite3_stmt* st, std::string_view key, bool bindKey) {
+    int rc = SQLITE_OK;
+    if (bindKey) rc = sqlite3_bind_text64(st, 1, key.data(), key.size(), SQLITE_STATIC, SQLITE_UTF8);
+    if (rc == SQLITE_OK) rc = sqlite3_step(st);
+    rc = rc == SQLITE_DONE ? SQLITE_OK : sqlite3_extended_errcode(s.db);
+    sqlite3_reset(st);
+    sqlite3_clear_bindings(st);
+    return rc;
+}
+
+}  // namespace
+
+int StoredSettings::GetInt(std::string_view key, int def) {
+    const Value* v = Find(key, Type::Int);
+    return v ? v->i : def;
+}
+
+float StoredSettings::GetFloat(std::string_view key, float def) {
+    const Value* v = Find(key, Type::Float);
+    return v ? v->f : def;
+}
+
+std::string StoredSettings::GetString(std::string_view key, std::string_view def) {
+    const Value* v = Find(key, Type::String);
+    return v ? v->s : std::string(def);
+}
+
+void StoredSettings::SetInt(std::string_view key, int v) {
+    Value x;
+    x.type = Type::Int;
+    x.i = v;
+    Set(key, std::move(x));
+}
+
+void StoredSettings::SetFloat(std::string_view key, float v) {
+    if (std::isnan(v)) {
+        // SQLite stores NaN as NULL; refuse rather than write a value that reads back as nothing.
+        Log::Errorf("Stored settings: \"%.*s\" not written: the value is not a number", int(key.size()), key.data());
+        return;
+    }
+    Value x;
+    x.type = Type::Float;
+    x.f = v;
+    Set(key, std::move(x));
+}
+
+void StoredSettings::SetString(std::string_view key, std::string_view v) {
+    Value x;
+    x.type = Type::String;
+    x.s.assign(v);
+    Set(key, std::move(x));
+}
+
+bool StoredSettings::HasKey(std::string_view key) {
+    State& s = Ready();
+    return s.values.find(key) != s.values.end();
+}
+
+void StoredSettings::DeleteKey(std::string_view key) {
+    State& s = Ready();
+    auto it = s.values.find(key);
+    if (it == s.values.end()) return;
+    s.values.erase(it);
+    if (s.mode != Mode::Db) return;
+    int rc = StepDelete(s, s.del, key, true);
+    if (rc == SQLITE_OK) return;
+    if (IsDamage(rc)) return Rebuild(s, "a delete", rc);
+    Log::Errorf("Stored settings: deleting \"%.*s\" from %s failed (%s)", int(key.size()), key.data(),
+                StorePath().c_str(), sqlite3_errstr(rc));
+}
+
+void StoredSettings::DeleteAll() {
+    State& s = Ready();
+    s.values.clear();
+    if (s.mode != Mode::Db) return;
+    int rc = StepDelete(s, s.delAll, {}, false);
+    if (rc == SQLITE_OK) return;
+    if (IsDamage(rc)) return Rebuild(s, "deleting every key", rc);
+    Log::Errorf("Stored settings: deleting every key from %s failed (%s)", StorePath().c_str(), sqlite3_errstr(rc));
+}
+
+void StoredSettings::Save() {}
+
+const std::string& StoredSettings::DataDir() {
+    State& s = S();
+    if (!s.dirResolved) {
+        s.dir = s.dirOverride.empty() ? ResolveDefaultDir() : s.dirOverride;
+        while (s.dir.size() > 1 && s.dir.back() == '/') s.dir.pop_back();
+        s.dirResolved = true;
+        MakeDir(s.dir);
+    }
+    return s.dir;
+}
+
+void StoredSettings::SetDataDir(std::string dir) {
+    Close();
+    State& s = S();
+    s.dirOverride = std::move(dir);  // "" goes back to the environment's folder
+    s.dirResolved = false;
+}
+
+std::string StoredSettings::StorePath() { return DataDir() + "/settings.db"; }
+
+void StoredSettings::Close() {
+    State& s = S();
+    CloseDb(s, false);
+    s.values.clear();
+    s.mode = Mode::Closed;
+}
+
+}  // namespace eng

@@ -1,0 +1,39 @@
+#pragma once
+// Stored settings: the player's persistent int, float and string keys.
+//
+// Backed by a SQLite database, `settings.db` in the player's data folder
+// ($CORVENTA_DATA_DIR, else $XDG_DATA_HOME/corventa, else ~/.local/share/corventa; the
+// `--data-dir` flag sets it too). Every Set* is written at once in its own transaction: a write
+// that returns is durable, and a crash or power cut mid-write leaves either the old or the new
+// value, never a broken store. A store that cannot be opened or read (corrupt file, wrong format,
+// no permission) is renamed aside to "settings.db.broken-<time>" with a log line naming it, and
+// the game goes on with defaults; the player's file is never deleted.
+// A key holds one type; reading it as another type gives the default.
+#include <string>
+#include <string_view>
+
+namespace eng {
+
+class StoredSettings {
+public:
+    static int GetInt(std::string_view key, int def = 0);
+    static float GetFloat(std::string_view key, float def = 0.f);
+    static std::string GetString(std::string_view key, std::string_view def = "");
+    static void SetInt(std::string_view key, int v);
+    static void SetFloat(std::string_view key, float v);
+    static void SetString(std::string_view key, std::string_view v);
+    static bool HasKey(std::string_view key);
+    static void DeleteKey(std::string_view key);
+    static void DeleteAll();
+    // Writes are already durable; kept for callers that ask to save explicitly.
+    static void Save();
+
+    // Folder of the player's files (settings, logs, caches); made on first use.
+    static const std::string& DataDir();
+    static void SetDataDir(std::string dir);  // closes the open store; next use reopens
+    static std::string StorePath();
+    // Closes the store (tests; the next call reopens it).
+    static void Close();
+};
+
+}  // namespace eng
