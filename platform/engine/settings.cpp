@@ -162,27 +162,38 @@ OpenResult TryOpen(State& s, const std::string& path, std::string& problem) {
     }
 
     std::string text;
-    // The first read of the header: a file that is not a database fails here.
+    // Everything up to the layout check only reads, so a file that turns out not to be ours is
+    // moved aside exactly as it was found.
+    // The store is a handful of rows: a full structure check at open is cheap and catches damage
+    // that a plain read of the table would miss (a broken key index). A file that is not a
+    // database fails here, on the first read of its header.
+    if (!QueryText(s.db, "PRAGMA quick_check", text, problem)) return fail(sqlite3_extended_errcode(s.db));
+    if (text != "ok") {
+        problem = "damaged database (" + text + ")";
+        return fail(SQLITE_CORRUPT);
+    }
+    std::string appId, version, tables;
+    if (!QueryText(s.db, "PRAGMA application_id", appId, problem) ||
+        !QueryText(s.db, "PRAGMA user_version", version, problem) ||
+        !QueryText(s.db, "SELECT count(*) FROM sqlite_schema", tables, problem))
+        return fail(sqlite3_extended_errcode(s.db));
+    const bool fresh = tables == "0";
+    if (!fresh && std::atoi(appId.c_str()) != kAppId) {
+        problem = "not a settings store (application id " + appId + ")";
+        return fail(SQLITE_NOTADB);
+    }
+    if (!fresh && std::atoi(version.c_str()) != kSchemaVersion) {
+        problem = "unknown store version " + version;
+        return fail(SQLITE_NOTADB);
+    }
+
     if (!QueryText(s.db, "PRAGMA journal_mode=WAL", text, problem)) return fail(sqlite3_extended_errcode(s.db));
     if (text != "wal") {
         problem = "cannot use a write-ahead log (journal mode " + text + ")";
         return fail(SQLITE_CANTOPEN);
     }
     if (!Exec(s.db, "PRAGMA synchronous=FULL", problem)) return fail(sqlite3_extended_errcode(s.db));
-    // The store is a handful of rows: a full structure check at open is cheap and catches damage
-    // that a plain read of the table would miss (a broken key index).
-    if (!QueryText(s.db, "PRAGMA quick_check", text, problem)) return fail(sqlite3_extended_errcode(s.db));
-    if (text != "ok") {
-        problem = "damaged database (" + text + ")";
-        return fail(SQLITE_CORRUPT);
-    }
-
-    std::string appId, version, tables;
-    if (!QueryText(s.db, "PRAGMA application_id", appId, problem) ||
-        !QueryText(s.db, "PRAGMA user_version", version, problem) ||
-        !QueryText(s.db, "SELECT count(*) FROM sqlite_schema", tables, problem))
-        return fail(sqlite3_extended_errcode(s.db));
-    if (tables == "0") {
+    if (fresh) {
         // A new (or empty) file: lay out the schema in one transaction.
         char sql[512];
         std::snprintf(sql, sizeof sql,
@@ -192,17 +203,9 @@ OpenResult TryOpen(State& s, const std::string& path, std::string& problem) {
                       "PRAGMA application_id=%d; PRAGMA user_version=%d; COMMIT;",
                       kAppId, kSchemaVersion);
         if (!Exec(s.db, sql, problem)) {
+            int code = sqlite3_extended_errcode(s.db);
             Exec(s.db, "ROLLBACK", text);
-            return fail(sqlite3_extended_errcode(s.db));
-        }
-    } else {
-        if (std::atoi(appId.c_str()) != kAppId) {
-            problem = "not a settings store (application id " + appId + ")";
-            return fail(SQLITE_NOTADB);
-        }
-        if (std::atoi(version.c_str()) != kSchemaVersion) {
-            problem = "unknown store version " + version;
-            return fail(SQLITE_NOTADB);
+            return fail(code);
         }
     }
 

@@ -1,0 +1,35 @@
+#pragma once
+// Command-line options of the corventa executable.
+#include <optional>
+#include <string>
+
+namespace app {
+
+struct Options {
+    bool help = false;
+    bool headless = false;
+    std::string scene;           // name or build number; "" = the start scene (0)
+    std::optional<int> frames;   // run this many frames, then stop
+    std::optional<double> seconds;  // or this much game time
+    unsigned long long seed = 1;
+    std::string report;          // JSON report path, "-" = stdout
+    std::string scenario;        // steps to run against the live scene
+    bool autoplay = false;
+    std::string bench;           // workload name
+    std::string screenshot;      // PNG path
+    bool checkContent = false;
+    bool dumpTree = false;
+    std::string contentDir;
+    std::string dataDir;
+    bool fullscreen = false;
+    bool vsync = true;
+    int fpsCap = 0;
+    int width = 1280, height = 720;
+    bool verbose = false;
+};
+
+// Parses argv; on a bad flag returns nullopt and fills `error`.
+std::optional<Options> ParseOptions(int argc, char** argv, std::string& error);
+const char* HelpText();
+
+}  // namespace app
