@@ -2,6 +2,7 @@
 // Assets: things scenes refer to by name that are not scene objects — data assets (the profile,
 // the level data, the item records), prefabs, sprites, clips, meshes. Each asset is made once per
 // process and shared by every scene that names it; pointers to assets stay valid until exit.
+#include <boost/describe/class.hpp>
 #include <functional>
 #include <map>
 #include <memory>
@@ -17,6 +18,8 @@ class Asset {
 public:
     virtual ~Asset() = default;
     std::string name;
+    // Described without fields: the asset's name comes from its file, not from its data.
+    BOOST_DESCRIBE_CLASS(Asset, (), (), (), ())
 };
 
 // A template for copies: the object tree as authored in content/prefabs/<name>.json.

@@ -18,6 +18,7 @@
 //    alone does not.
 //  * Destroy takes effect at the end of the frame (or after a delay): disable, OnDestroy,
 //    then the slot is freed and every Ref to the object or its components reads empty.
+#include <boost/describe/class.hpp>
 #include <cassert>
 #include <memory>
 #include <string>
@@ -100,6 +101,9 @@ public:
     virtual void OnTriggerEnter(Collider* other) {}
     virtual void OnTriggerExit(Collider* other) {}
     virtual void OnCollisionEnter(const Collision& c) {}
+
+    // Described (with nothing) so components may name it as a described base.
+    BOOST_DESCRIBE_CLASS(Component, (), (), (), ())
 
     // Engine bookkeeping, public for the scheduler's internals; components never write these.
     friend class GameObject;
