@@ -27,6 +27,15 @@ using json = nlohmann::json;
 
 namespace {
 
+long CurrentRssKiB() {
+    long pages = 0, resident = 0;
+    if (FILE* f = std::fopen("/proc/self/statm", "r")) {
+        if (std::fscanf(f, "%ld %ld", &pages, &resident) != 2) resident = 0;
+        std::fclose(f);
+    }
+    return resident * 4;
+}
+
 double CpuSeconds() {
     timespec ts{};
     clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &ts);
@@ -166,11 +175,16 @@ int Main(int argc, char** argv) {
         }
     } else {
         int screenshotFrames = o.frames.value_or(30);
+        double nextSample = 0;
         while (!eng::Application::quitRequested()) {
             if (o.frames && frames >= uint64_t(*o.frames)) break;
             if (!o.screenshot.empty() && frames >= uint64_t(screenshotFrames)) break;
             if (o.seconds && eng::Time::timeAsDouble() >= *o.seconds) break;
-            if (o.autoplay && fe.AutoplayFinished() && !window) break;
+            if (o.autoplay && !o.soak && fe.AutoplayFinished() && !window) break;
+            if (o.soak && eng::Time::timeAsDouble() >= nextSample) {
+                report["memorySamplesKiB"].push_back(CurrentRssKiB());
+                nextSample += 60.0;
+            }
             // Headless runs with neither limit stop after one game minute rather than never.
             if (!window && !o.frames && !o.seconds && !o.autoplay && frames >= 3600) break;
             stepFrame();

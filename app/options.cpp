@@ -18,6 +18,7 @@ Play:
   --fps-cap N               limit frames per second
   --width W --height H      window size (default 1280x720)
   --autoplay                let the built-in autopilot play
+  --soak                    autoplay replaying level after level (with --seconds), sampling memory
 
 Headless and tests:
   --headless                no window; fixed 1/60 s frame step
@@ -71,6 +72,7 @@ std::optional<Options> ParseOptions(int argc, char** argv, std::string& error) {
         else if (a == "--report") { if (!(v = value("--report"))) return std::nullopt; o.report = v; }
         else if (a == "--scenario") { if (!(v = value("--scenario"))) return std::nullopt; o.scenario = v; }
         else if (a == "--autoplay") o.autoplay = true;
+        else if (a == "--soak") { o.soak = true; o.autoplay = true; }
         else if (a == "--bench") { if (!(v = value("--bench"))) return std::nullopt; o.bench = v; }
         else if (a == "--screenshot") { if (!(v = value("--screenshot"))) return std::nullopt; o.screenshot = v; }
         else if (a == "--check-content") o.checkContent = true;

@@ -15,6 +15,7 @@ struct Options {
     std::string report;          // JSON report path, "-" = stdout
     std::string scenario;        // steps to run against the live scene
     bool autoplay = false;
+    bool soak = false;           // autoplay on and on (replaying), sampling memory
     std::string bench;           // workload name
     std::string screenshot;      // PNG path
     bool checkContent = false;

@@ -76,14 +76,18 @@ std::string ResolveDefaultDir() {
     return std::string(home) + "/.local/share/corventa";
 }
 
-bool MakeDir(const std::string& dir) {
+void ResolveDir(State& s) {
+    if (s.dirResolved) return;
+    s.dir = s.dirOverride.empty() ? ResolveDefaultDir() : s.dirOverride;
+    while (s.dir.size() > 1 && s.dir.back() == '/') s.dir.pop_back();
+    s.dirResolved = true;
+}
+
+// "" when the folder exists or was made, else why not.
+std::string MakeDir(const std::string& dir) {
     std::error_code ec;
     std::filesystem::create_directories(dir, ec);
-    if (ec) {
-        Log::Errorf("Stored settings: cannot create data folder %s (%s)", dir.c_str(), ec.message().c_str());
-        return false;
-    }
-    return true;
+    return ec ? ec.message() : std::string();
 }
 
 void FinalizeAll(State& s) {
@@ -137,9 +141,12 @@ bool QueryText(sqlite3* db, const char* sql, std::string& out, std::string& prob
 
 enum class OpenResult { Ok, Broken, Transient };
 
+// Failures that say nothing about the file itself (locked by another copy of the game, disk
+// full, I/O trouble): the store is left where it is and this session runs from memory.
 bool IsTransient(int rc) {
     int prim = rc & 0xff;
-    return prim == SQLITE_BUSY || prim == SQLITE_LOCKED || prim == SQLITE_NOMEM || prim == SQLITE_INTERRUPT;
+    return prim == SQLITE_BUSY || prim == SQLITE_LOCKED || prim == SQLITE_NOMEM || prim == SQLITE_INTERRUPT ||
+           prim == SQLITE_FULL || prim == SQLITE_IOERR || prim == SQLITE_PROTOCOL;
 }
 
 // Opens `path`, checks it is this game's store (creating the table in a new file) and loads every
@@ -169,6 +176,9 @@ OpenResult TryOpen(State& s, const std::string& path, std::string& problem) {
     // database fails here, on the first read of its header.
     if (!QueryText(s.db, "PRAGMA quick_check", text, problem)) return fail(sqlite3_extended_errcode(s.db));
     if (text != "ok") {
+        for (char& ch : text)
+            if (ch == '\n') ch = ' ';
+        if (text.size() > 160) text = text.substr(0, 160) + "...";
         problem = "damaged database (" + text + ")";
         return fail(SQLITE_CORRUPT);
     }
@@ -185,6 +195,17 @@ OpenResult TryOpen(State& s, const std::string& path, std::string& problem) {
     if (!fresh && std::atoi(version.c_str()) != kSchemaVersion) {
         problem = "unknown store version " + version;
         return fail(SQLITE_NOTADB);
+    }
+    auto checkLayout = [&](sqlite3_stmt** out) {
+        if (sqlite3_prepare_v2(s.db, "SELECT key, type, value FROM settings", -1, out, nullptr) == SQLITE_OK) return true;
+        problem = std::string("wrong layout (") + sqlite3_errmsg(s.db) + ")";
+        return false;
+    };
+    sqlite3_stmt* st = nullptr;
+    if (!fresh) {
+        if (!checkLayout(&st)) return fail(SQLITE_NOTADB);
+        sqlite3_finalize(st);
+        st = nullptr;
     }
 
     if (!QueryText(s.db, "PRAGMA journal_mode=WAL", text, problem)) return fail(sqlite3_extended_errcode(s.db));
@@ -209,11 +230,7 @@ OpenResult TryOpen(State& s, const std::string& path, std::string& problem) {
         }
     }
 
-    sqlite3_stmt* st = nullptr;
-    if (sqlite3_prepare_v2(s.db, "SELECT key, type, value FROM settings", -1, &st, nullptr) != SQLITE_OK) {
-        problem = std::string("wrong layout (") + sqlite3_errmsg(s.db) + ")";
-        return fail(SQLITE_NOTADB);
-    }
+    if (!checkLayout(&st)) return fail(SQLITE_NOTADB);
     int skipped = 0;
     while ((rc = sqlite3_step(st)) == SQLITE_ROW) {
         std::string key(reinterpret_cast<const char*>(sqlite3_column_text(st, 0)), size_t(sqlite3_column_bytes(st, 0)));
@@ -288,10 +305,11 @@ void EnterMemoryMode(State& s, const char* why) {
 }
 
 void Open(State& s) {
-    const std::string path = StoredSettings::StorePath();
-    if (!MakeDir(s.dir)) {
+    ResolveDir(s);
+    const std::string path = s.dir + "/settings.db";
+    if (std::string why = MakeDir(s.dir); !why.empty()) {
         s.values.clear();
-        return EnterMemoryMode(s, ("no data folder " + s.dir).c_str());
+        return EnterMemoryMode(s, ("cannot create the data folder " + s.dir + " (" + why + ")").c_str());
     }
     std::string problem;
     OpenResult r = TryOpen(s, path, problem);
@@ -300,7 +318,6 @@ void Open(State& s) {
         return;
     }
     if (r == OpenResult::Transient) {
-        // Busy (another copy of the game has it locked): the file itself is fine, leave it be.
         return EnterMemoryMode(s, (path + " is not available (" + problem + ")").c_str());
     }
     // Nothing there to move (the folder refuses a new file): no store this session.
@@ -319,10 +336,7 @@ void Open(State& s) {
 
 State& Ready() {
     State& s = S();
-    if (s.mode == Mode::Closed) {
-        StoredSettings::DataDir();
-        Open(s);
-    }
+    if (s.mode == Mode::Closed) Open(s);
     return s;
 }
 
@@ -494,10 +508,9 @@ void StoredSettings::Save() {}
 const std::string& StoredSettings::DataDir() {
     State& s = S();
     if (!s.dirResolved) {
-        s.dir = s.dirOverride.empty() ? ResolveDefaultDir() : s.dirOverride;
-        while (s.dir.size() > 1 && s.dir.back() == '/') s.dir.pop_back();
-        s.dirResolved = true;
-        MakeDir(s.dir);
+        ResolveDir(s);
+        if (std::string why = MakeDir(s.dir); !why.empty())
+            Log::Errorf("Stored settings: cannot create the data folder %s (%s)", s.dir.c_str(), why.c_str());
     }
     return s.dir;
 }

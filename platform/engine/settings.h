@@ -8,7 +8,9 @@
 // value, never a broken store. A store that cannot be opened or read (corrupt file, wrong format,
 // no permission) is renamed aside to "settings.db.broken-<time>" with a log line naming it, and
 // the game goes on with defaults; the player's file is never deleted.
-// A key holds one type; reading it as another type gives the default.
+// A key holds one type; reading it as another type gives the default. A NaN float is refused
+// (logged; the key keeps its value). If no store can be had at all (no data folder, the file
+// locked by another copy of the game), values live in memory for the session, with a log line.
 #include <string>
 #include <string_view>
 
@@ -30,7 +32,8 @@ public:
 
     // Folder of the player's files (settings, logs, caches); made on first use.
     static const std::string& DataDir();
-    static void SetDataDir(std::string dir);  // closes the open store; next use reopens
+    // Closes the open store; next use reopens. "" goes back to the environment's folder.
+    static void SetDataDir(std::string dir);
     static std::string StorePath();
     // Closes the store (tests; the next call reopens it).
     static void Close();

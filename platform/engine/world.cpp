@@ -65,6 +65,7 @@ struct World::Impl {
         double due;  // scaled time
     };
     std::vector<DestroyEntry> destroyQueue;
+    std::vector<DestroyEntry> destroyDue, destroyLater;  // scratch, kept for their capacity
 
     // Routines.
     struct Slot {
@@ -349,9 +350,11 @@ void World::ProcessDestroyQueue() {
     auto& q = impl_->destroyQueue;
     if (q.empty()) return;
     // Entries may be added while destroying (OnDestroy destroying others): loop until stable.
+    auto& due = impl_->destroyDue;
+    auto& later = impl_->destroyLater;
     for (size_t guard = 0; guard < 16 && !q.empty(); ++guard) {
-        std::vector<Impl::DestroyEntry> due;
-        std::vector<Impl::DestroyEntry> later;
+        due.clear();
+        later.clear();
         for (auto& e : q) (e.due <= Time::time_ + 1e-9 ? due : later).push_back(e);
         q.swap(later);
         if (due.empty()) break;
