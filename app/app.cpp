@@ -23,6 +23,8 @@
 
 namespace app {
 
+void RegisterUiScenarioSteps();  // scenario_ui.cpp
+
 using json = nlohmann::json;
 
 namespace {
@@ -117,11 +119,11 @@ int Main(int argc, char** argv) {
     eng::World world;
     world.headless = !window;
     FrontEnd fe(world, o);
-    if (window && !fe.OpenWindow()) {
+    InstallAllSystems(world);
+    if (!fe.InstallRenderer(window)) {
         std::fprintf(stderr, "corventa: could not open a window (try --headless)\n");
         return 1;
     }
-    eng::InstallSystems(world);
 
     std::string scene = o.scene.empty() ? "0" : o.scene;
     if (!world.LoadSceneNow(scene)) {
@@ -155,6 +157,7 @@ int Main(int argc, char** argv) {
 
     int exitCode = 0;
     if (!o.scenario.empty()) {
+        RegisterUiScenarioSteps();
         Scenario sc;
         if (!sc.Load(o.scenario, err)) {
             std::fprintf(stderr, "corventa: %s\n", err.c_str());

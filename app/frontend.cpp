@@ -32,8 +32,12 @@ struct FrontEnd::Impl {
 FrontEnd::FrontEnd(eng::World& w, const Options& o) : impl_(std::make_unique<Impl>(Impl{w, o})) {}
 FrontEnd::~FrontEnd() = default;
 
-bool FrontEnd::OpenWindow() {
+bool FrontEnd::InstallRenderer(bool window) {
 #ifdef CORVENTA_HAS_RENDER
+    if (!window) {
+        render::RenderSystem::Install(impl_->world);
+        return true;
+    }
     render::WindowOptions wo;
     wo.width = impl_->opts.width;
     wo.height = impl_->opts.height;
@@ -43,8 +47,8 @@ bool FrontEnd::OpenWindow() {
     render::RenderSystem* rs = render::RenderSystem::Install(impl_->world, wo);
     return rs && rs->hasGL();
 #else
-    eng::Log::Error("this build has no renderer");
-    return false;
+    if (window) eng::Log::Error("this build has no renderer");
+    return !window;
 #endif
 }
 

@@ -16,7 +16,9 @@ class FrontEnd {
 public:
     FrontEnd(eng::World& w, const Options& o);
     ~FrontEnd();
-    bool OpenWindow();
+    // Adds the renderer: with a window when asked, else a headless one. False when the window
+    // was wanted and could not open.
+    bool InstallRenderer(bool window);
     // Seconds since the last frame in the window (clamped), honouring the frame-rate cap.
     float FrameDelta();
     void BeforeFrame();

@@ -1,6 +1,13 @@
 #pragma once
-// Registers every component and asset type of every module, once. The app calls it at start-up;
-// whole-flow tests call it in their fixtures.
+// Registers every component and asset type of every module, once, and installs the platform's
+// systems into a world in the order the frame needs them. The app calls both at start-up;
+// whole-flow tests call them in their fixtures.
+namespace eng { class World; }
+
 namespace app {
 void RegisterAllTypes();
-}
+// Input, UI events, physics, navigation, audio and tweens, in that order. The renderer comes
+// last (the front end adds it: a window, or a headless one), so the UI fills its draw list
+// before the renderer draws it.
+void InstallAllSystems(eng::World& world);
+}  // namespace app

@@ -130,31 +130,6 @@ bool World::Exists() { return gWorld != nullptr; }
 
 void World::AddSystem(std::unique_ptr<System> s) { systems_.push_back(std::move(s)); }
 
-namespace {
-struct FactoryEntry {
-    std::string name;
-    int order;
-    SystemFactory make;
-};
-std::vector<FactoryEntry>& Factories() {
-    static std::vector<FactoryEntry> f;
-    return f;
-}
-}  // namespace
-
-void RegisterSystemFactory(const std::string& name, int order, SystemFactory make) {
-    for (auto& f : Factories())
-        if (f.name == name) return;
-    Factories().push_back({name, order, std::move(make)});
-    std::stable_sort(Factories().begin(), Factories().end(),
-                     [](const FactoryEntry& a, const FactoryEntry& b) { return a.order < b.order; });
-}
-
-void InstallSystems(World& w) {
-    for (auto& f : Factories())
-        if (auto s = f.make(w)) w.AddSystem(std::move(s));
-}
-
 // ---- objects ----
 
 GameObject* World::CreateObject(std::string name, Transform* parent) {

@@ -174,13 +174,6 @@ T* FindInstance(Ref<T>& remembered) {
     return t;
 }
 
-// Platform modules announce their systems here (from their Register*Types functions); the app
-// installs them into each World it makes, lowest order first. `headless` worlds skip factories
-// that return nullptr for them.
-using SystemFactory = std::function<std::unique_ptr<System>(World&)>;
-void RegisterSystemFactory(const std::string& name, int order, SystemFactory make);
-void InstallSystems(World& w);
-
 // Convenience wrappers in the style of the components' code.
 inline void Destroy(Object* o, float delay = 0.f) { World::Get().Destroy(o, delay); }
 
