@@ -7,13 +7,14 @@
 // the listener pause). The time scale does not slow sounds (like real playback); pitch does, which
 // is how bullet time slows them. With an OpenAL device the same sources are also heard; without
 // one (no device, ALSOFT_DRIVERS=null, CORVENTA_AUDIO=null, or OpenAL failing) nothing is heard and
-// everything else behaves identically.
+// everything else behaves identically. Headless worlds always use the null backend; a windowed
+// one opens the device at its first frame.
 //
 // Clips are assets: eng::Assets::Get<audio::AudioClip>("pistol_shot"). The game's sounds are
 // synthesised at first use (see clips.h for the names); nothing is read from disk.
 //
 // The app adds the system once: audio::AddAudioSystem(world). Sources advance only while it is in
-// the world (a warning is logged once if a source plays without it).
+// the world (an info line is logged once if a source plays without it).
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -152,7 +153,8 @@ public:
 
 // Adds the system to the world once (returns the existing one if already added).
 AudioSystem* AddAudioSystem(eng::World& world);
-// True when an OpenAL device is open (false before AddAudioSystem and on the null backend).
+// True when an OpenAL device is open (false before the system's first frame and on the null
+// backend).
 bool DeviceOpen();
 
 }  // namespace audio

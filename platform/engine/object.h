@@ -127,11 +127,11 @@ public:
     Vec3 localPosition() const { return lpos_; }
     Quat localRotation() const { return lrot_; }
     Vec3 localScale() const { return lscale_; }
-    void setLocalPosition(Vec3 p) { lpos_ = p; }
-    void setLocalRotation(Quat q) { lrot_ = q.Normalized(); }
-    void setLocalScale(Vec3 s) { lscale_ = s; }
+    void setLocalPosition(Vec3 p) { lpos_ = p; ++version_; }
+    void setLocalRotation(Quat q) { lrot_ = q.Normalized(); ++version_; }
+    void setLocalScale(Vec3 s) { lscale_ = s; ++version_; }
     Vec3 localEulerAngles() const { return lrot_.EulerAngles(); }
-    void setLocalEulerAngles(Vec3 e) { lrot_ = Quat::Euler(e); }
+    void setLocalEulerAngles(Vec3 e) { lrot_ = Quat::Euler(e); ++version_; }
 
     Vec3 position() const;
     Quat rotation() const;

@@ -238,7 +238,13 @@ void FromJson(const json& j, T& out, LoadContext& ctx) {
         if (j.is_null()) { out = nullptr; return; }
         if (!j.is_string()) detail::ThrowType(ctx, "an object path or null", j);
         std::string path = j.get<std::string>();
-        LoadContext where = ctx;  // copy for the deferred message
+        // Where the reference was written, for the deferred message (not the fixups: copying
+        // those into every fixup would grow without bound).
+        LoadContext where;
+        where.file = ctx.file;
+        where.objectPath = ctx.objectPath;
+        where.field = ctx.field;
+        where.resolve = ctx.resolve;
         T* slot = &out;
         ctx.fixups.push_back([slot, path, where]() mutable {
             GameObject* go = detail::ResolveRefPath(path, where);

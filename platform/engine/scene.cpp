@@ -307,8 +307,10 @@ std::vector<std::string> SceneLoader::CheckContent() {
         for (auto& f : files) {
             try {
                 fn(f);
-            } catch (const std::exception& e) {
+            } catch (const ContentError& e) {
                 errors.push_back(e.what());
+            } catch (const std::exception& e) {
+                errors.push_back(f.string() + ": " + e.what());
             }
         }
     };

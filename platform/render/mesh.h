@@ -71,7 +71,7 @@ public:
     // Capsule along local y: total height includes the round ends.
     MeshBuilder& Capsule(eng::Vec3 center, float radius, float height, int rings, int segments,
                          uint32_t rgba = 0xFFFFFFFFu, eng::Quat rot = {});
-    // One quad; corners counter-clockwise when seen from the side it faces.
+    // One flat quad (a, b, c) + (a, c, d), wound by the rule above; its normal follows from it.
     MeshBuilder& Quad(eng::Vec3 a, eng::Vec3 b, eng::Vec3 c, eng::Vec3 d, uint32_t rgba = 0xFFFFFFFFu);
     // A triangle; the normal is computed from the winding rule above.
     MeshBuilder& Triangle(eng::Vec3 a, eng::Vec3 b, eng::Vec3 c, uint32_t rgba = 0xFFFFFFFFu);

@@ -1,0 +1,79 @@
+#include "core/game_controller.h"
+
+#include <cmath>
+
+#include "hud/rfps_ui_controller.h"
+#include "platform/character/camera_rig.h"
+#include "platform/character/weapons.h"
+#include "platform/engine/log.h"
+#include "platform/engine/time.h"
+#include "player/input_control.h"
+
+namespace Corventa {
+
+void GameController::Awake() {
+    _instance = this;
+    survivalTime = eng::Time::time();
+    if (gameType == Generic::GameType::TPS)
+        if (eng::GameObject* cam = mainCamera.get())
+            if (auto* rig = cam->GetComponentInChildren<character::CameraRig>(true)) rig->thirdPerson = true;
+}
+
+int GameController::SurvivalSeconds() const {
+    return int(std::trunc(eng::Time::time() - survivalTime));
+}
+
+void GameController::RecordSurvivalTime() {
+    if (menuManager) menuManager->UpdateStatistics(Statistics::Type::SurvivalTime, SurvivalSeconds());
+}
+
+// A level ends once: whichever of failed or completed comes first wins, so the HUD opens one
+// panel and the survival time is counted once.
+void GameController::OnGameFailed() {
+    if (levelEnded_) {
+        eng::Log::Info("level already ended: OnGameFailed ignored");
+        return;
+    }
+    levelEnded_ = true;
+    if (RFPSUIController* ui = uiController.get()) ui->OnGameFailed();
+    RecordSurvivalTime();
+}
+
+void GameController::OnGameCompleted() {
+    if (levelEnded_) {
+        eng::Log::Info("level already ended: OnGameCompleted ignored");
+        return;
+    }
+    levelEnded_ = true;
+    IsPaused = true;
+    if (RFPSUIController* ui = uiController.get()) ui->OnGameCompleted();
+    RecordSurvivalTime();
+}
+
+void GameController::OnNextCover() {
+    if (InputControl* in = inputControl.get()) in->NextDestination();
+}
+
+void GameController::ChangePlayerState() {
+    gameType = gameType == Generic::GameType::TPS ? Generic::GameType::FPS : Generic::GameType::TPS;
+    eng::GameObject* cam = mainCamera.get();
+    auto* rig = cam ? cam->GetComponentInChildren<character::CameraRig>(true) : nullptr;
+    if (!rig) {
+        eng::Log::Warning("GameController: no camera rig under mainCamera");
+        return;
+    }
+    rig->thirdPerson = gameType == Generic::GameType::TPS;
+}
+
+void GameController::ChangeWeapon(int weaponIndex, float ammo) {
+    character::WeaponSet* set = nullptr;
+    if (eng::GameObject* cam = mainCamera.get()) set = cam->GetComponentInChildren<character::WeaponSet>(true);
+    if (!set && eng::World::Exists()) set = eng::World::Get().FindObjectOfType<character::WeaponSet>();
+    if (!set) {
+        eng::Log::Warning("GameController: no weapon set for ChangeWeapon");
+        return;
+    }
+    set->SelectWeapon(weaponIndex, int(ammo));  // truncated: 30.9 rounds give 30
+}
+
+}  // namespace Corventa

@@ -1,0 +1,8 @@
+#pragma once
+// Process-wide values of the app flow.
+struct Globals {
+    static inline int currentLevelNumber = 1;  // the selected level, written by level selection
+    static inline bool isFlashSelected = false;
+    static inline int levelsFailedOnTrot = 0;
+    static inline bool canShoot = false;
+};

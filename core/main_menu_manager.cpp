@@ -1,0 +1,234 @@
+#include "core/main_menu_manager.h"
+
+#include <algorithm>
+#include <climits>
+
+#include <nlohmann/json.hpp>
+
+#include "platform/engine/format.h"
+#include "platform/engine/log.h"
+#include "platform/engine/settings.h"
+
+using json = nlohmann::json;
+
+void MainMenuManager::addCash(int quantity) {
+    eng::Log::Info(std::to_string(quantity) + " cash Added");
+    mainMenuDetails.totalCash += quantity;
+    Save();
+}
+
+void MainMenuManager::consumeCash(int quantity) {
+    if (mainMenuDetails.totalCash <= 0) mainMenuDetails.totalCash = 0;
+    else mainMenuDetails.totalCash -= quantity;
+    Save();
+}
+
+void MainMenuManager::addCoins(int quantity) {
+    mainMenuDetails.totalCoins += quantity;
+    Save();
+}
+
+void MainMenuManager::consumeCoins(int quantity) {
+    if (mainMenuDetails.totalCoins <= 0) mainMenuDetails.totalCoins = 0;
+    else mainMenuDetails.totalCoins -= quantity;
+    Save();
+}
+
+void MainMenuManager::addXP(int quantity) {
+    mainMenuDetails.totalXP += quantity;
+    Save();
+}
+
+void MainMenuManager::addSpins(int quantity) {
+    mainMenuDetails.totalSpins += quantity;
+    Save();
+}
+
+void MainMenuManager::consumeSpin() {
+    if (mainMenuDetails.totalSpins <= 0) mainMenuDetails.totalSpins = 0;
+    mainMenuDetails.totalSpins -= 1;
+    Save();
+}
+
+void MainMenuManager::SetGraphicsSettingsLevel(GraphicsSettings level) {
+    mainMenuDetails.graphicsSettings = level;
+    Save();
+}
+
+void MainMenuManager::IsSoundOn(bool on) { mainMenuDetails.isSoundsON = on; Save(); }
+Corventa::Sprite* MainMenuManager::getSoundIcon(bool isOn) const {
+    return isOn ? mainMenuDetails.SoundOffIcon : mainMenuDetails.SoundOnIcon;
+}
+void MainMenuManager::SoundVolume(float v) { mainMenuDetails.soundsVolume = v; Save(); }
+void MainMenuManager::MusicVolume(float v) { mainMenuDetails.musicVolume = v; Save(); }
+void MainMenuManager::IsMusicOn(bool on) { mainMenuDetails.isMusicON = on; Save(); }
+void MainMenuManager::SensitivityValue(float v) { mainMenuDetails.sensitivityValue = v; Save(); }
+void MainMenuManager::UnlockedLevel(int v) { mainMenuDetails.unlockedLevels = v; Save(); }
+void MainMenuManager::SelectedLevel(int v) { mainMenuDetails.selectedLevel = v; Save(); }
+void MainMenuManager::SelectedMission(int v) { mainMenuDetails.selectedMission = v; Save(); }
+
+void MainMenuManager::UpdateStatistics(Corventa::Statistics::Type _dataType, int addValue) {
+    for (StatsData& s : gameStats) {
+        if (s.type != _dataType) continue;
+        // Widen so a huge addition cannot wrap past the cap.
+        long long next = (long long)s.current + addValue;
+        s.current = int32_t(std::min<long long>(s.max, std::max<long long>(next, INT_MIN)));
+        Save();
+        return;
+    }
+}
+
+void MainMenuManager::UpdateAchievements(Corventa::Achievements::Type _dataType, int addValue) {
+    for (auto& a : gameAchievements) {
+        if (a.isCompleted || a.type != _dataType) continue;
+        long long next = (long long)a.current + addValue;
+        a.current = int32_t(std::clamp<long long>(next, INT_MIN, INT_MAX));
+        Save();
+        return;
+    }
+}
+
+// ---- persistence ----
+
+namespace {
+json DetailsToJson(const MainMenuDetails& d) {
+    return json{{"totalCash", d.totalCash},
+                {"totalCoins", d.totalCoins},
+                {"totalXP", d.totalXP},
+                {"totalSpins", d.totalSpins},
+                {"graphicsSettings", int(d.graphicsSettings)},
+                {"soundsVolume", d.soundsVolume},
+                {"sensitivityValue", d.sensitivityValue},
+                {"musicVolume", d.musicVolume},
+                {"isSoundsON", d.isSoundsON},
+                {"isMusicON", d.isMusicON},
+                {"totalMissions", d.totalMissions},
+                {"totalLevel", d.totalLevel},
+                {"selectedLevel", d.selectedLevel},
+                {"selectedMission", d.selectedMission},
+                {"unlockedLevels", d.unlockedLevels}};
+}
+
+// Reads one value if it is there and of the right kind; a wrong kind is an error.
+template <class T>
+void ReadValue(const json& o, const char* key, T& out) {
+    auto it = o.find(key);
+    if (it == o.end()) return;
+    if constexpr (std::is_same_v<T, bool>) {
+        if (!it->is_boolean()) throw std::runtime_error(std::string("\"") + key + "\" is not a bool");
+        out = it->get<bool>();
+    } else {
+        if (!it->is_number()) throw std::runtime_error(std::string("\"") + key + "\" is not a number");
+        out = it->get<T>();
+    }
+}
+
+void DetailsFromJson(const json& o, MainMenuDetails& d) {
+    if (!o.is_object()) throw std::runtime_error("\"details\" is not an object");
+    ReadValue(o, "totalCash", d.totalCash);
+    ReadValue(o, "totalCoins", d.totalCoins);
+    ReadValue(o, "totalXP", d.totalXP);
+    ReadValue(o, "totalSpins", d.totalSpins);
+    int g = int(d.graphicsSettings);
+    ReadValue(o, "graphicsSettings", g);
+    if (g >= 0 && g <= 2) d.graphicsSettings = GraphicsSettings(g);
+    ReadValue(o, "soundsVolume", d.soundsVolume);
+    ReadValue(o, "sensitivityValue", d.sensitivityValue);
+    ReadValue(o, "musicVolume", d.musicVolume);
+    ReadValue(o, "isSoundsON", d.isSoundsON);
+    ReadValue(o, "isMusicON", d.isMusicON);
+    ReadValue(o, "totalMissions", d.totalMissions);
+    ReadValue(o, "totalLevel", d.totalLevel);
+    ReadValue(o, "selectedLevel", d.selectedLevel);
+    ReadValue(o, "selectedMission", d.selectedMission);
+    ReadValue(o, "unlockedLevels", d.unlockedLevels);
+}
+
+// The authored record a saved one belongs to: same place and kind and title, else the first
+// unclaimed one of that kind and title (the authored list may have been reordered since).
+template <class R>
+R* Match(std::vector<R>& list, std::vector<bool>& used, size_t index, int type, const std::string& title) {
+    auto fits = [&](size_t i) { return !used[i] && int(list[i].type) == type && list[i].Title == title; };
+    if (index < list.size() && fits(index)) { used[index] = true; return &list[index]; }
+    for (size_t i = 0; i < list.size(); ++i)
+        if (fits(i)) { used[i] = true; return &list[i]; }
+    return nullptr;
+}
+}  // namespace
+
+void MainMenuManager::Save() const {
+    json stats = json::array();
+    for (const StatsData& s : gameStats)
+        stats.push_back({{"type", int(s.type)}, {"Title", s.Title}, {"current", s.current}});
+    json ach = json::array();
+    for (const auto& a : gameAchievements)
+        ach.push_back({{"type", int(a.type)}, {"Title", a.Title}, {"current", a.current},
+                       {"isCompleted", a.isCompleted}, {"isRewadCollect", a.isRewadCollect}});
+    json doc{{"version", 1}, {"details", DetailsToJson(mainMenuDetails)}, {"stats", stats}, {"achievements", ach}};
+    eng::StoredSettings::SetString(kProfileKey, doc.dump());
+}
+
+void MainMenuManager::Restore() {
+    if (!eng::StoredSettings::HasKey(kProfileKey)) return;
+    std::string text = eng::StoredSettings::GetString(kProfileKey);
+    // Parse into copies first: a broken save must not leave the profile half-restored.
+    MainMenuDetails details = mainMenuDetails;
+    std::vector<StatsData> stats = gameStats;
+    auto achievements = gameAchievements;
+    try {
+        json doc = json::parse(text);
+        if (!doc.is_object()) throw std::runtime_error("not a JSON object");
+        if (doc.contains("details")) DetailsFromJson(doc["details"], details);
+        if (doc.contains("stats")) {
+            const json& list = doc["stats"];
+            if (!list.is_array()) throw std::runtime_error("\"stats\" is not a list");
+            std::vector<bool> used(stats.size(), false);
+            for (size_t i = 0; i < list.size(); ++i) {
+                const json& r = list[i];
+                if (!r.is_object() || !r.value("type", json()).is_number_integer() || !r.value("Title", json()).is_string())
+                    throw std::runtime_error("statistic " + std::to_string(i) + " is malformed");
+                StatsData* s = Match(stats, used, i, r["type"].get<int>(), r["Title"].get<std::string>());
+                if (!s) continue;  // no longer authored: dropped
+                int cur = s->current;
+                ReadValue(r, "current", cur);
+                s->current = std::min(cur, s->max);
+            }
+        }
+        if (doc.contains("achievements")) {
+            const json& list = doc["achievements"];
+            if (!list.is_array()) throw std::runtime_error("\"achievements\" is not a list");
+            std::vector<bool> used(achievements.size(), false);
+            for (size_t i = 0; i < list.size(); ++i) {
+                const json& r = list[i];
+                if (!r.is_object() || !r.value("type", json()).is_number_integer() || !r.value("Title", json()).is_string())
+                    throw std::runtime_error("achievement " + std::to_string(i) + " is malformed");
+                auto* a = Match(achievements, used, i, r["type"].get<int>(), r["Title"].get<std::string>());
+                if (!a) continue;
+                ReadValue(r, "current", a->current);
+                ReadValue(r, "isCompleted", a->isCompleted);
+                ReadValue(r, "isRewadCollect", a->isRewadCollect);
+            }
+        }
+    } catch (const std::exception& e) {
+        // Keep the unreadable text aside so nothing the player had is thrown away.
+        std::string aside = std::string(kProfileKey) + ".broken";
+        eng::Log::Error("stored profile \"" + std::string(kProfileKey) + "\" in " + eng::StoredSettings::StorePath() +
+                        " is unreadable (" + e.what() + "); kept as \"" + aside + "\", using the authored profile");
+        eng::StoredSettings::SetString(aside, text);
+        eng::StoredSettings::DeleteKey(kProfileKey);
+        return;
+    }
+    mainMenuDetails = details;
+    gameStats = std::move(stats);
+    gameAchievements = std::move(achievements);
+}
+
+// ---- display ----
+
+std::string StatDisplayText(const StatsData& s) {
+    if (s.textType == Corventa::Statistics::TextType::Time)
+        return eng::fmt::HoursMinutesSeconds(s.current) + " / " + eng::fmt::HoursMinutesSeconds(s.max);
+    return eng::fmt::Two(s.current) + " / " + eng::fmt::Two(s.max);
+}
+
+float StatFill(const StatsData& s) { return s.max != 0 ? float(s.current) / float(s.max) : 0.f; }

@@ -1,0 +1,56 @@
+#include "enemy/pooling_manager.h"
+
+#include "platform/engine/log.h"
+#include "platform/engine/reflect.h"
+#include "platform/engine/world.h"
+
+namespace Corventa::AI {
+
+PoolingManager* PoolingManager::Instance() { return eng::FindInstance(_instance); }
+
+eng::GameObject* PoolingManager::MakeCopy(PoolObject& entry, eng::Vec3 position, eng::Quat rotation) {
+    eng::GameObject* go =
+        eng::World::Get().Instantiate(*entry.prefab, position, rotation, transform(), /*forceInactive=*/true);
+    if (!go) return nullptr;  // a broken template was logged by the loader
+    go->name = eng::EnumName(entry.typeOfObject);
+    entry.list.push_back(go);
+    return go;
+}
+
+void PoolingManager::Awake() {
+    if (!_instance.get()) _instance = this;
+    for (PoolObject& entry : pools) {
+        if (!entry.prefab) continue;
+        entry.list.reserve(size_t(entry.numberOfPool > 0 ? entry.numberOfPool : 0) + 8);
+        for (int i = 0; i < entry.numberOfPool; ++i)
+            MakeCopy(entry, eng::Vec3{}, eng::Quat{});
+    }
+}
+
+eng::GameObject* PoolingManager::getPoolGameObject(PoolObjectType _type, eng::Vec3 _position,
+                                                   eng::Quat _rotation) {
+    poolObject = nullptr;
+    for (PoolObject& entry : pools) {
+        if (entry.typeOfObject != _type) continue;
+        eng::Log::Infof("print count%zu", entry.list.size());
+        for (const eng::Ref<eng::GameObject>& r : entry.list) {
+            eng::GameObject* go = r.get();
+            if (!go || go->isDestroying() || go->activeInHierarchy()) continue;
+            go->transform()->SetPositionAndRotation(_position, _rotation);
+            eng::Log::Info("i am here");
+            poolObject = go;
+            return go;
+        }
+        if (!entry.prefab) return nullptr;
+        eng::GameObject* go = MakeCopy(entry, _position, _rotation);
+        poolObject = go;
+        return go;
+    }
+    return nullptr;
+}
+
+void PoolingManager::ResetObject(PoolObjectType _type, eng::GameObject* obj) {
+    if (_type == PoolObjectType::Bullet && obj) obj->SetActive(false);
+}
+
+}  // namespace Corventa::AI

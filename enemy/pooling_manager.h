@@ -1,0 +1,49 @@
+#pragma once
+// The scene's one object pool. Copies of each kind's template are made inactive at start and
+// handed out inactive (the caller activates them); they come back by being deactivated. When
+// every copy of a kind is in use the kind grows by one copy; it never shrinks. Copies that
+// destroy themselves (enemies, ragdolls) stay in the list as dead entries and are skipped.
+#include <string>
+#include <vector>
+
+#include <boost/describe.hpp>
+
+#include "core/enums.h"
+#include "platform/engine/assets.h"
+#include "platform/engine/handle.h"
+#include "platform/engine/object.h"
+
+namespace Corventa::AI {
+
+class PoolingManager : public eng::Component {
+public:
+    struct PoolObject {
+        std::string name;
+        PoolObjectType typeOfObject = PoolObjectType::Bullet;
+        eng::Prefab* prefab = nullptr;             // what is copied; unset: no copies
+        int numberOfPool = 0;                      // copies made at start
+        std::vector<eng::Ref<eng::GameObject>> list;  // every copy, in creation order
+        BOOST_DESCRIBE_CLASS(PoolObject, (), (name, typeOfObject, prefab, numberOfPool, list), (), ())
+    };
+
+    static inline eng::Ref<PoolingManager> _instance;
+    std::vector<PoolObject> pools;
+    eng::Ref<eng::GameObject> poolObject;  // the object handed out last
+
+    // The stored pool, else the first one in the scene.
+    static PoolingManager* Instance();
+
+    // An inactive copy of the kind at the pose, or null when no entry serves the kind.
+    eng::GameObject* getPoolGameObject(PoolObjectType _type, eng::Vec3 _position, eng::Quat _rotation);
+    // Deactivates bullets; other kinds are left alone.
+    void ResetObject(PoolObjectType _type, eng::GameObject* obj);
+
+    void Awake() override;
+
+    BOOST_DESCRIBE_CLASS(PoolingManager, (), (pools), (), ())
+
+private:
+    eng::GameObject* MakeCopy(PoolObject& entry, eng::Vec3 position, eng::Quat rotation);
+};
+
+}  // namespace Corventa::AI

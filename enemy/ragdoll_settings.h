@@ -1,0 +1,52 @@
+#pragma once
+// The pooled enemy ragdoll. At death it takes the enemy's pose, is pushed away from the attacker
+// (or the explosion), and `lifeTime` seconds later drops a mystery box holding the enemy's drop
+// list and removes itself.
+#include <vector>
+
+#include <boost/describe.hpp>
+
+#include "core/enums.h"
+#include "platform/engine/handle.h"
+#include "platform/engine/math.h"
+#include "platform/engine/object.h"
+
+namespace Corventa::AI {
+
+class RagdollSettings : public eng::Component {
+public:
+    float lifeTime = 3.f;    // 1..10 s from death to the drop and removal
+    float force = 3.f;       // 0.1..10 push strength
+    eng::Vec3 attackerPosition;
+    eng::Vec3 attackerDirection;
+    struct SphereHit {
+        bool hit = false;
+        eng::Vec3 point;
+        eng::Ref<eng::Collider> collider;
+    } hit;
+    int hitMask = 1 << 13;   // 8192: the ragdoll layer
+    std::vector<Generic::InventoryType> dropItemList;  // filled by the dying enemy
+    std::vector<eng::Ref<eng::GameObject>> bodyParts;  // visible parts mirrored from the enemy
+
+    // Called once by the dying enemy. `attackerTransfrom` may be empty (hazards): the push then
+    // starts at the hit body part.
+    void UpdateTransform(eng::Transform* aiTransform, eng::Transform* hitTransform,
+                         eng::Transform* attackerTransfrom, bool isExplosion);
+    void DestroyMe();
+
+    BOOST_DESCRIBE_CLASS(RagdollSettings, (), (lifeTime, force, hitMask, dropItemList, bodyParts, DestroyMe), (), ())
+
+private:
+    static void CopyInto(const eng::Transform* from, eng::Transform* to);
+};
+
+// The drop a ragdoll leaves: a pooled pickup that takes the item kinds and its look. The world
+// pickup component implements it.
+class IDropPickup {
+public:
+    virtual ~IDropPickup() = default;
+    virtual void SetPickUpItem(const std::vector<Generic::InventoryType>& inventoryList,
+                               Inventory::ModelType modelType) = 0;
+};
+
+}  // namespace Corventa::AI

@@ -1,0 +1,80 @@
+#pragma once
+// The popup dialog of a gameplay scene: a titled message with up to two buttons, an optional
+// picture and an instruction line, in a small or a full-screen popup. Which button was pressed
+// is told through the process-wide events YesButton and NoButton.
+//
+// Calling protocol: a caller adds its handlers to NoButton and/or YesButton around Show; each of
+// its handlers removes every handler the caller added, then acts (and for the positive path hides
+// getActivePopup()). Show neither clears nor replaces handlers: one left registered is raised
+// again by the next dialog's button.
+#include <boost/describe.hpp>
+
+#include "core/sprite.h"
+#include "platform/engine/event.h"
+#include "platform/engine/reflect.h"
+#include "platform/engine/world.h"
+
+namespace ui { class Text; class Image; class Button; }
+
+namespace Corventa::Controller {
+
+// One popup view (the small and the full-screen popup are each one).
+class DialogBox : public eng::Component {
+public:
+    eng::Ref<ui::Text> headingText;
+    eng::Ref<ui::Text> instructionText;
+    eng::Ref<ui::Image> displayImage;
+    eng::Ref<ui::Button> positiveButton;  // each button has a child Text with its label
+    eng::Ref<ui::Button> negativeButton;
+
+    // Raises YesButton; the popup stays open.
+    void PositiveButtonCallBack();
+    // Raises NoButton, then hides this popup.
+    void NegativeButtonCallBack();
+    // Sets a button's label (its first child Text).
+    static void SetButtonLabel(ui::Button* b, const char* label);
+
+    // Wires the buttons as soon as the popup first exists (a Show may press them at once).
+    void Awake() override;
+    void OnDestroy() override;
+
+    BOOST_DESCRIBE_CLASS(DialogBox, (eng::Component),
+                         (headingText, instructionText, displayImage, positiveButton, negativeButton,
+                          PositiveButtonCallBack, NegativeButtonCallBack),
+                         (), ())
+
+private:
+    bool wired_ = false;
+};
+
+class Dialog : public eng::Component {
+public:
+    eng::Ref<DialogBox> smallPopUp;
+    eng::Ref<DialogBox> largePopUp;
+    static inline eng::Event<> YesButton;
+    static inline eng::Event<> NoButton;
+    static inline eng::Ref<Dialog> _instance;
+    eng::Ref<DialogBox> currentDialogBox;  // the popup last shown; empty before the first Show
+
+    static Dialog* Instance() { return eng::FindInstance(_instance); }
+
+    // Every argument but fullScreen may be null: a null button text hides that button, a null
+    // instruction hides the line, a null image hides the picture. A small popup without buttons
+    // closes itself after 3 seconds. A new Show cancels an automatic close still pending.
+    void Show(const char* title, const char* positiveButtonText, const char* negativeButtonText,
+              const char* instruction, Sprite* image, bool fullScreen);
+    // Hides the active popup and cancels a pending automatic close.
+    void DeActive();
+    // The object of the popup last shown; before any Show, hides the small popup and returns
+    // the full-screen popup's object.
+    eng::GameObject* getActivePopup();
+    void YesEventFire();
+    void NoEventFire();
+
+    void Awake() override;
+
+    BOOST_DESCRIBE_CLASS(Dialog, (eng::Component),
+                         (smallPopUp, largePopUp, currentDialogBox, DeActive, YesEventFire, NoEventFire), (), ())
+};
+
+}  // namespace Corventa::Controller

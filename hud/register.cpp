@@ -1,0 +1,24 @@
+#include "hud/register.h"
+
+#include "hud/hud_button.h"
+#include "hud/hud_desktop_controls.h"
+#include "hud/mini_map_link.h"
+#include "hud/register_dialogs.h"
+#include "hud/rfps_ui_controller.h"
+#include "hud/start_message.h"
+#include "platform/engine/reflect.h"
+#include "platform/minimap/register.h"
+
+void RegisterHudTypes() {
+    static bool done = false;
+    if (done) return;
+    done = true;
+    RegisterHudDialogTypes();
+    minimap::RegisterMiniMapTypes();
+    eng::Registry::RegisterComponent<RFPSUIController>("RFPSUIController");
+    eng::Registry::RegisterComponent<Corventa::UI::StartMessage>("StartMessage");
+    eng::Registry::RegisterComponent<HudButton>("HudButton");
+    eng::Registry::RegisterComponent<HudDesktopControls>("HudDesktopControls");
+    eng::Registry::RegisterComponent<Corventa::MiniMap::MiniMapLink>("MiniMapLink");
+    eng::Registry::RegisterComponent<Corventa::MiniMap::MiniMapMarker>("MiniMapMarker");
+}

@@ -1,0 +1,273 @@
+#include "hud/rfps_ui_controller.h"
+
+#include "core/game_controller.h"
+#include "hud/hud_text.h"
+#if __has_include("inventory/inventory_system.h")
+#include "inventory/inventory_system.h"
+#define HUD_HAS_INVENTORY 1
+#endif
+#include "platform/engine/log.h"
+#include "platform/engine/time.h"
+#include "platform/ui/sprite.h"
+#include "player/input_control.h"
+
+using Corventa::GameController;
+
+ui::Sprite* HudSprite(Corventa::Sprite* s) {
+    if (!s) return nullptr;
+    return ui::sprites::Get(s->name);
+}
+
+InputControl* RFPSUIController::Input() const {
+    GameController* hub = GameController::Instance();
+    return hub ? hub->inputControl.get() : nullptr;
+}
+
+void RFPSUIController::Awake() {
+    if (GameController* hub = GameController::Instance()) hub->uiController = this;
+}
+
+void RFPSUIController::Start() {
+    if (ui::Button* b = genericButton.get()) b->onClick.Add<&RFPSUIController::OnGenericButtonClick>(this);
+}
+
+void RFPSUIController::OnDestroy() {
+    if (ui::Button* b = genericButton.get()) b->onClick.Remove<&RFPSUIController::OnGenericButtonClick>(this);
+}
+
+// ---- button handlers ----
+
+void RFPSUIController::OnFireButtonClick(bool isTrue) {
+    if (InputControl* in = Input()) in->fireHold = isTrue;
+}
+void RFPSUIController::OnReloadButtonClick() {
+    if (InputControl* in = Input()) in->RelodWeapon();
+}
+void RFPSUIController::OnZoomButtonClick() {
+    if (InputControl* in = Input()) in->ZoomWeapon();
+}
+void RFPSUIController::OnNextWeaponButtonClick(bool isTrue) {
+    if (InputControl* in = Input()) in->selectNextPress = isTrue;
+}
+void RFPSUIController::OnPrevWeaponButtonClick(bool isTrue) {
+    if (InputControl* in = Input()) in->selectPrevPress = isTrue;
+}
+void RFPSUIController::OnGrenadeButtonClick(bool hold) {
+    if (InputControl* in = Input()) in->grenadeHold = hold;
+}
+void RFPSUIController::OnJumpButtonClick(bool isJump) {
+    if (InputControl* in = Input()) in->jumpPress = isJump;
+}
+void RFPSUIController::OnSprintButtonClick() {
+    if (InputControl* in = Input()) in->Sprint();
+}
+void RFPSUIController::OnProneButtonClick(bool isProne) {
+    if (InputControl* in = Input()) in->Prone(isProne);
+}
+void RFPSUIController::OnCoverButtonClick(bool isTrue) {
+    if (InputControl* in = Input()) in->Crouch(isTrue);
+}
+void RFPSUIController::OnGameTypeButtonClick() {
+    if (InputControl* in = Input()) in->ChangeGameType();
+}
+void RFPSUIController::OnNextCoverButtonClick() {
+    if (InputControl* in = Input()) in->NextDestination();
+}
+void RFPSUIController::OnLeftCoverButtonClick() {
+    if (InputControl* in = Input()) in->LeftDestination();
+}
+void RFPSUIController::OnRightCoverButtonClick() {
+    if (InputControl* in = Input()) in->RightDestination();
+}
+void RFPSUIController::OnInventoryButtonClick() {
+#ifdef HUD_HAS_INVENTORY
+    if (auto* inv = Corventa::Inventory::InventorySystem::Instance()) inv->ShowPlayerInventory();
+#else
+    eng::Log::Warning("RFPSUIController: no inventory in this build");
+#endif
+}
+void RFPSUIController::OnPauseButtonClick() {
+    Paused* p = _pause.get();
+    if (!p) return;
+    p->gameObject()->SetActive(true);
+    StartRoutine(p->Action());
+}
+void RFPSUIController::FpsToTps() {
+    if (GameController* hub = GameController::Instance()) hub->ChangePlayerState();
+}
+
+// ---- services ----
+
+void RFPSUIController::ChangeWeaponIcon(Corventa::Sprite* sprite) {
+    if (ui::Image* img = iconImage.get()) img->sprite = HudSprite(sprite);
+}
+
+void RFPSUIController::SprintIcon(bool isTrue) {
+    if (ui::Image* img = sprintIcon.get()) img->gameObject()->SetActive(isTrue);
+}
+
+void RFPSUIController::SetCoverButton(bool isActive) {
+    if (eng::GameObject* l = leftCoverButton.get()) l->SetActive(isActive);
+    if (eng::GameObject* r = rightCoverButton.get()) r->SetActive(isActive);
+}
+
+void RFPSUIController::ShowStartMessage() {
+    if (Corventa::UI::StartMessage* m = startMessage.get()) m->gameObject()->SetActive(true);
+}
+
+void RFPSUIController::ThirstAlert(bool isAlert) {
+    for (auto& r : hideOnThirstAlert)
+        if (eng::GameObject* go = r.get()) go->SetActive(!isAlert);
+}
+
+void RFPSUIController::HungerAlert(bool isAlert) { ThirstAlert(isAlert); }
+
+void RFPSUIController::ShowProgress(bool isActive, float value, const std::string& msg, Corventa::Sprite* icon) {
+    if (eng::GameObject* d = progressDialog.get()) d->SetActive(isActive);
+    if (ui::Text* t = progressMsg.get()) t->text = msg;
+    if (ui::Image* f = progressImage.get()) f->fillAmount = value;
+    if (ui::Image* i = progressIcon.get()) i->sprite = HudSprite(icon);
+}
+
+void RFPSUIController::ShowProgressBar(float value) {
+    if (ui::Image* f = progressImage.get()) f->fillAmount = value;
+}
+
+void RFPSUIController::ShowProgressBar(float value, const std::string& msg) {
+    ShowProgressBar(value);
+    if (ui::Text* t = progressMsg.get()) t->text = msg;
+}
+
+void RFPSUIController::ShowButton(Corventa::Sprite* sprite, bool isShow) {
+    ui::Button* b = genericButton.get();
+    if (!b) return;
+    if (!buttonImage) {
+        ui::Graphic* g = b->targetGraphic.get();
+        auto* img = dynamic_cast<ui::Image*>(g);
+        buttonImage = img ? img : b->GetComponent<ui::Image>();
+    }
+    if (ui::Image* img = buttonImage.get()) img->sprite = HudSprite(sprite);
+    b->gameObject()->SetActive(isShow);
+}
+
+void RFPSUIController::ShowDefuseBombButton(bool isActive, float _defuseTime) {
+    eng::GameObject* d = defuseButton.get();
+    if (!d) return;
+    defuseTime = _defuseTime;
+    d->SetActive(isActive);
+}
+
+void RFPSUIController::HideProgress() { ShowProgress(false, 0.f, "Progress..", nullptr); }
+
+void RFPSUIController::OnDefuseButtonClick(bool isPressed) {
+    if (!isPressed) {
+        isDefusing = false;
+        return;
+    }
+    isDefusing = true;
+    startTime = eng::Time::time();
+    currentTime = 0.f;
+    GameController* hub = GameController::Instance();
+    Corventa::Sprite* icon = hub && hub->gameData ? hub->gameData->BombDefusingIcon() : nullptr;
+    ShowProgress(true, 0.f, "Defusing Bomb ..", icon);
+    if (defuseRoutine_) StopRoutine(defuseRoutine_);
+    defuseRoutine_ = StartRoutine(Defusing());
+}
+
+eng::Routine RFPSUIController::Defusing() {
+    while (true) {
+        currentTime = eng::Time::time() - startTime;
+        float fill = defuseTime > 0 ? currentTime / defuseTime : 1.f;
+        ShowProgressBar(fill, "Defusing Bomb " + hud_text::Percent00(fill) + " %");
+        co_await eng::NextFrame{};
+        if (!isDefusing) {
+            // Let go early (or exactly at the end): nothing is defused, and every routine the
+            // HUD runs stops with it.
+            HideProgress();
+            defuseRoutine_ = {};
+            timerRoutine_ = {};
+            StopAllRoutines();
+            co_return;
+        }
+        if (currentTime < defuseTime) continue;
+        OnBombDefused.Raise();
+        ShowProgressBar(currentTime / defuseTime, "Bomb Has Been Defused..");
+        if (eng::GameObject* d = defuseButton.get()) d->SetActive(false);
+        co_await eng::WaitSeconds(1.f);
+        HideProgress();
+        defuseRoutine_ = {};
+        co_return;
+    }
+}
+
+void RFPSUIController::SetTimerLabel(float timeSec, const std::string& suffix) {
+    timeSpan = timeSec;
+    if (ui::Text* t = timerText.get()) t->text = hud_text::TimerLabel(timeSec) + suffix;
+}
+
+void RFPSUIController::ShowTimerText(float timeSec) {
+    SetTimerLabel(timeSec, "");
+    if (eng::GameObject* o = TimerObject.get()) o->SetActive(timeSec > 0);
+}
+
+void RFPSUIController::ShowTimerText(float timeSec, bool isActive) {
+    SetTimerLabel(timeSec, "");
+    if (eng::GameObject* o = TimerObject.get()) o->SetActive(isActive);
+}
+
+void RFPSUIController::ShowTimerText(float timeSec, const std::string& description) {
+    SetTimerLabel(timeSec, " " + description);
+    if (eng::GameObject* o = TimerObject.get()) o->SetActive(timeSec > 0);
+}
+
+void RFPSUIController::StartTimer(float totalTime) {
+    isPaused = false;
+    _timerDetail.maxTime = totalTime;
+    if (timerRoutine_) StopRoutine(timerRoutine_);
+    timerRoutine_ = StartRoutine(CountTimer());
+}
+
+void RFPSUIController::StopTimer() { isPaused = true; }
+
+eng::Routine RFPSUIController::CountTimer() {
+    co_await eng::WaitUntil([] { return eng::Time::time() > 0.f; });
+    _timerDetail.tempTime = eng::Time::time();
+    co_await eng::WaitUntil([this] {
+        currentTime = _timerDetail.maxTime - (eng::Time::time() - _timerDetail.tempTime);
+        ShowTimerText(currentTime);
+        return currentTime <= 0.f || isPaused;
+    });
+    timerRoutine_ = {};
+    if (isPaused) {
+        ShowTimerText(0.f);
+        co_return;
+    }
+    End.Raise();
+}
+
+bool RFPSUIController::countdownRunning() const { return bool(timerRoutine_); }
+bool RFPSUIController::defusingRunning() const { return bool(defuseRoutine_); }
+
+void RFPSUIController::OnGameFailed() {
+    GameFailed* p = _gameFailed.get();
+    if (!p) return;
+    p->gameObject()->SetActive(true);
+    StartRoutine(p->Action());
+}
+
+void RFPSUIController::OnGameCompleted() {
+    Corventa::GamePlay::GameCompleted* p = _gameCompleted.get();
+    if (!p) return;
+    p->gameObject()->SetActive(true);
+    StartRoutine(p->Action());
+}
+
+void RFPSUIController::ShowKillCount(int Kill, int Max) {
+    Corventa::Controller::UIElement* k = killCount.get();
+    if (!k) return;
+    if (!k->gameObject()->activeSelf()) k->gameObject()->SetActive(true);
+    k->SetTextValue(float(Kill), float(Max));
+    k->SetImageValue(float(Kill), float(Max));
+}
+
+void RFPSUIController::OnGenericButtonClick() { onClick.Raise(); }

@@ -1,0 +1,3 @@
+#pragma once
+// Registers the menu module's components.
+void RegisterMenuTypes();

@@ -1,0 +1,19 @@
+#include "missions/game_completed.h"
+
+#include "hud/ui_tween.h"
+
+namespace Corventa::GamePlay {
+
+void GameCompleted::Start() {
+    WireButton(homeButton.get(), true);
+    WireButton(replayButton.get(), false);
+}
+
+void GameCompleted::SlideIn() {
+    ui::RectTransform* rt = popUp.get();
+    if (!rt) return;
+    tween::Cancel(slide_);
+    slide_ = hud_tween::MoveAnchored(rt, eng::Vec2{0.f, 0.f}, kPanelSlideSeconds).SetEase(tween::Ease::InOutBack);
+}
+
+}  // namespace Corventa::GamePlay

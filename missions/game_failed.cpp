@@ -1,0 +1,6 @@
+#include "missions/game_failed.h"
+
+void GameFailed::Start() {
+    WireButton(homeButton.get(), true);
+    WireButton(replayButton.get(), false);
+}

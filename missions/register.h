@@ -1,0 +1,3 @@
+#pragma once
+// Registers the missions module's components.
+void RegisterMissionsTypes();

@@ -1,0 +1,299 @@
+// The physics components' own methods, the system and type registration.
+#include <algorithm>
+#include <atomic>
+#include <cstdlib>
+
+#include "platform/engine/log.h"
+#include "platform/engine/reflect.h"
+#include "platform/engine/world.h"
+#include "platform/physics/detail/physics_world.h"
+#include "platform/physics/register.h"
+
+namespace eng {
+
+using phys::PhysicsSystem;
+
+Collider::~Collider() {
+    if (state_)
+        if (auto* s = PhysicsSystem::Current()) s->world().RemoveCollider(this);
+}
+
+void Collider::OnEnable() {
+    if (auto* s = PhysicsSystem::Current()) s->world().AddCollider(this);
+}
+
+void Collider::OnDisable() {
+    if (auto* s = PhysicsSystem::Current()) s->world().RemoveCollider(this);
+}
+
+phys::Rigidbody* Collider::attachedRigidbody() const {
+    if (!state_ || !state_->body) return nullptr;
+    auto* b = state_->body;
+    if (b->kind == phys::BodyState::Kind::Rigid || b->kind == phys::BodyState::Kind::Trigger) return b->rb;
+    return nullptr;
+}
+
+void Collider::GetBounds(Vec3* min, Vec3* max) const {
+    if (!state_ || !state_->shape) {
+        Vec3 p = transform()->position();
+        *min = *max = p;
+        return;
+    }
+    *min = phys::V(state_->aabbMin);
+    *max = phys::V(state_->aabbMax);
+}
+
+Vec3 Collider::ClosestPoint(Vec3 p) const {
+    const phys::ColliderState* cs = state_;
+    if (!cs || !cs->shape) return p;
+    switch (kind_) {
+        case Kind::Box: {
+            Vec3 l = cs->rot.Inverse() * (p - cs->pos);
+            Vec3 h = cs->halfExtents;
+            Vec3 q{std::clamp(l.x, -h.x, h.x), std::clamp(l.y, -h.y, h.y), std::clamp(l.z, -h.z, h.z)};
+            return cs->pos + cs->rot * q;
+        }
+        case Kind::Sphere: {
+            Vec3 d = p - cs->pos;
+            if (d.SqrMagnitude() <= cs->radius * cs->radius) return p;
+            return cs->pos + d.Normalized() * cs->radius;
+        }
+        case Kind::Capsule:
+        case Kind::Controller: {
+            Vec3 ax = cs->rot * (cs->axis == 0 ? Vec3{1, 0, 0} : cs->axis == 2 ? Vec3{0, 0, 1} : Vec3{0, 1, 0});
+            Vec3 a = cs->pos - ax * cs->halfSegment, b = cs->pos + ax * cs->halfSegment;
+            Vec3 ab = b - a;
+            float l2 = ab.SqrMagnitude();
+            Vec3 q = l2 > 1e-12f ? a + ab * std::clamp(Vec3::Dot(p - a, ab) / l2, 0.f, 1.f) : a;
+            Vec3 d = p - q;
+            if (d.SqrMagnitude() <= cs->radius * cs->radius) return p;
+            return q + d.Normalized() * cs->radius;
+        }
+        case Kind::Mesh: {
+            // Nearest point of the bounds: meshes are level geometry, this is only a hint.
+            Vec3 mn = phys::V(cs->aabbMin), mx = phys::V(cs->aabbMax);
+            return {std::clamp(p.x, mn.x, mx.x), std::clamp(p.y, mn.y, mx.y), std::clamp(p.z, mn.z, mx.z)};
+        }
+    }
+    return p;
+}
+
+}  // namespace eng
+
+namespace phys {
+
+// ---- mesh collider ----
+
+void MeshCollider::SetMesh(std::vector<Vec3> verts, std::vector<int> tris) {
+    vertices = std::move(verts);
+    triangles = std::move(tris);
+    MarkMeshChanged();
+}
+
+void MeshCollider::AddBox(Vec3 c, Vec3 size, Quat rotation) {
+    boxes.push_back({c, size, rotation});
+    MarkMeshChanged();
+}
+
+void MeshCollider::CollectTriangles(std::vector<Vec3>& verts, std::vector<int>& tris) const {
+    int base = int(verts.size());
+    verts.insert(verts.end(), vertices.begin(), vertices.end());
+    for (int i : triangles) tris.push_back(base + i);
+    for (const MeshBox& b : boxes) AppendBoxTriangles(b.center, b.size, b.rotation, verts, tris);
+}
+
+// ---- rigidbody ----
+
+namespace {
+PhysicsWorld* W() {
+    PhysicsSystem* s = PhysicsSystem::Current();
+    return s ? &s->world() : nullptr;
+}
+}  // namespace
+
+Rigidbody::~Rigidbody() {
+    if (state_)
+        if (auto* w = W()) w->RemoveRigidbody(this);
+}
+void Rigidbody::OnEnable() {
+    if (auto* w = W()) w->AddRigidbody(this);
+}
+void Rigidbody::OnDisable() {
+    if (auto* w = W()) w->RemoveRigidbody(this);
+}
+
+void Rigidbody::setFreezeRotation(bool f) {
+    int c = int(constraints);
+    constraints = RigidbodyConstraints(f ? (c | 112) : (c & ~112));
+}
+
+void Rigidbody::AddForce(Vec3 force, ForceMode mode) {
+    if (!std::isfinite(force.x + force.y + force.z)) {
+        eng::Log::Warningf("AddForce with a non-finite force on %s ignored", transform()->Path().c_str());
+        return;
+    }
+    float m = std::max(mass, 1e-6f);
+    switch (mode) {
+        case ForceMode::Force: pendingForce_ += force; break;
+        case ForceMode::Acceleration: pendingForce_ += force * m; break;
+        case ForceMode::Impulse:
+            if (!isKinematic) velocity += force / m;
+            break;
+        case ForceMode::VelocityChange:
+            if (!isKinematic) velocity += force;
+            break;
+    }
+}
+
+void Rigidbody::AddRelativeForce(Vec3 force, ForceMode mode) { AddForce(transform()->rotation() * force, mode); }
+
+void Rigidbody::AddTorque(Vec3 torque, ForceMode mode) {
+    if (!std::isfinite(torque.x + torque.y + torque.z)) return;
+    switch (mode) {
+        case ForceMode::Force: pendingTorque_ += torque; break;
+        case ForceMode::Acceleration: pendingAngAccel_ += torque; break;
+        case ForceMode::Impulse:
+        case ForceMode::VelocityChange:
+            if (auto* w = W()) w->ApplyTorqueImpulse(this, torque, mode == ForceMode::VelocityChange);
+            else if (mode == ForceMode::VelocityChange) angularVelocity += torque;
+            break;
+    }
+}
+
+void Rigidbody::AddForceAtPosition(Vec3 force, Vec3 position, ForceMode mode) {
+    if (!std::isfinite(force.x + force.y + force.z)) return;
+    Vec3 com = worldCenterOfMass();
+    switch (mode) {
+        case ForceMode::Force:
+        case ForceMode::Acceleration: {
+            Vec3 f = mode == ForceMode::Acceleration ? force * std::max(mass, 1e-6f) : force;
+            pendingForce_ += f;
+            pendingTorque_ += Vec3::Cross(position - com, f);
+            break;
+        }
+        case ForceMode::Impulse:
+        case ForceMode::VelocityChange:
+            if (isKinematic) break;
+            if (auto* w = W()) w->ApplyImpulseAt(this, force, position, mode == ForceMode::VelocityChange);
+            else velocity += mode == ForceMode::Impulse ? force / std::max(mass, 1e-6f) : force;
+            break;
+    }
+}
+
+void Rigidbody::AddExplosionForce(float force, Vec3 position, float radius, float upwardsModifier, ForceMode mode) {
+    Vec3 com = worldCenterOfMass();
+    Vec3 center = position - Vec3{0, upwardsModifier, 0};
+    Vec3 d = com - center;
+    float dist = d.Magnitude();
+    if (radius > 0 && dist > radius) return;
+    float falloff = radius > 0 ? 1.f - dist / radius : 1.f;
+    Vec3 dir = dist > 1e-5f ? d / dist : Vec3{0, 1, 0};
+    AddForceAtPosition(dir * (force * falloff), com, mode);
+}
+
+void Rigidbody::MovePosition(Vec3 p) {
+    hasMoveTarget_ = true;
+    movePosition_ = p;
+}
+void Rigidbody::MoveRotation(Quat q) {
+    hasMoveRotation_ = true;
+    moveRotation_ = q.Normalized();
+}
+Vec3 Rigidbody::position() const { return transform()->position(); }
+Quat Rigidbody::rotation() const { return transform()->rotation(); }
+Vec3 Rigidbody::worldCenterOfMass() const {
+    if (state_) return transform()->position() + transform()->rotation() * V(state_->comOffset);
+    return transform()->position();
+}
+bool Rigidbody::IsSleeping() const {
+    auto* w = W();
+    return w && w->IsSleeping(this);
+}
+void Rigidbody::Sleep() {
+    if (auto* w = W()) w->SetSleeping(this, true);
+}
+void Rigidbody::WakeUp() {
+    if (auto* w = W()) w->SetSleeping(this, false);
+}
+
+// ---- joints ----
+
+Joint::~Joint() {
+    if (state_)
+        if (auto* w = W()) w->RemoveJoint(this);
+}
+void Joint::OnEnable() {
+    if (!GetComponent<Rigidbody>())
+        eng::Log::Warningf("joint on %s has no Rigidbody on its object; it does nothing", transform()->Path().c_str());
+    if (auto* w = W()) w->AddJoint(this);
+}
+void Joint::OnDisable() {
+    if (auto* w = W()) w->RemoveJoint(this);
+}
+
+// ---- the system ----
+
+namespace {
+PhysicsSystem* gCurrent = nullptr;
+std::atomic<uint64_t> gBulletAllocs{0};
+void* CountingAlloc(size_t n) {
+    gBulletAllocs.fetch_add(1, std::memory_order_relaxed);
+    return std::malloc(n);
+}
+void CountingFree(void* p) { std::free(p); }
+// Installed before the first world is made; malloc-compatible, so blocks from before are fine.
+bool InstallCounter() {
+    btAlignedAllocSetCustom(CountingAlloc, CountingFree);
+    return true;
+}
+}  // namespace
+
+uint64_t Physics::LibraryAllocations() { return gBulletAllocs.load(std::memory_order_relaxed); }
+
+PhysicsSystem::PhysicsSystem() {
+    static bool counting = InstallCounter();
+    (void)counting;
+    world_ = new PhysicsWorld();
+    assert(!gCurrent && "one PhysicsSystem at a time");
+    gCurrent = this;
+    // Objects made before the system (a test, a late start-up) join now.
+    if (eng::World::Exists()) {
+        auto& w = eng::World::Get();
+        for (Rigidbody* rb : w.FindObjectsOfType<Rigidbody>())
+            if (rb->isActiveAndEnabled()) world_->AddRigidbody(rb);
+        for (eng::Collider* c : w.FindObjectsOfType<eng::Collider>())
+            if (c->isActiveAndEnabled()) world_->AddCollider(c);
+        for (Joint* j : w.FindObjectsOfType<Joint>())
+            if (j->isActiveAndEnabled()) world_->AddJoint(j);
+    }
+}
+
+PhysicsSystem::~PhysicsSystem() {
+    delete world_;
+    if (gCurrent == this) gCurrent = nullptr;
+}
+
+PhysicsSystem* PhysicsSystem::Current() { return gCurrent; }
+void PhysicsSystem::PhysicsStep(float dt) { world_->Step(dt); }
+void PhysicsSystem::SceneUnloading() { world_->SceneUnloading(); }
+void PhysicsSystem::SceneLoaded(const std::string&, const nlohmann::json&) { world_->SceneLoaded(); }
+const PhysicsSystem::Stats& PhysicsSystem::stats() const { return world_->stats; }
+
+// ---- registration ----
+
+void RegisterPhysicsTypes() {
+    using eng::Registry;
+    if (Registry::Find("BoxCollider")) return;
+    Registry::RegisterComponent<BoxCollider>("BoxCollider");
+    Registry::RegisterComponent<SphereCollider>("SphereCollider");
+    Registry::RegisterComponent<CapsuleCollider>("CapsuleCollider");
+    Registry::RegisterComponent<MeshCollider>("MeshCollider");
+    Registry::RegisterComponent<CharacterController>("CharacterController");
+    Registry::RegisterComponent<Rigidbody>("Rigidbody");
+    Registry::RegisterComponent<FixedJoint>("FixedJoint");
+    Registry::RegisterComponent<HingeJoint>("HingeJoint");
+    Registry::RegisterComponent<CharacterJoint>("CharacterJoint");
+    Registry::RegisterComponent<Ragdoll>("Ragdoll");
+}
+
+}  // namespace phys

@@ -1,0 +1,396 @@
+#pragma once
+// Internal to platform/physics: the Bullet world behind the components. Game code never includes
+// this; it uses physics.h.
+#include <btBulletDynamicsCommon.h>
+
+#include <cstring>
+#include <memory>
+#include <vector>
+
+#include "platform/physics/physics.h"
+
+namespace phys {
+
+inline btVector3 B(eng::Vec3 v) { return {v.x, v.y, v.z}; }
+inline eng::Vec3 V(const btVector3& v) { return {float(v.x()), float(v.y()), float(v.z())}; }
+inline btQuaternion BQ(eng::Quat q) { return {q.x, q.y, q.z, q.w}; }
+inline eng::Quat Q(const btQuaternion& q) {
+    return {float(q.x()), float(q.y()), float(q.z()), float(q.w())};
+}
+
+// Snapshot of a transform chain's local values, to see cheaply whether a pose changed (the local
+// setters do not all bump Transform::version, so values are compared, not versions).
+struct PoseSig {
+    static constexpr int kDepth = 6;
+    const eng::Transform* chain[kDepth] = {};
+    float v[kDepth][10] = {};
+    int depth = 0;
+    uint64_t restVersions = 0;  // ancestors beyond kDepth: their version sum
+    bool Changed(const eng::Transform* t) const;
+    void Take(const eng::Transform* t);
+};
+
+struct BodyState;
+
+// Shape fields that force a new Bullet shape when they change.
+struct ShapeSig {
+    float f[7] = {};
+    bool operator==(const ShapeSig& o) const;
+};
+
+struct ColliderState {
+    // Hot part first: what the change check before each query reads.
+    eng::Collider* c = nullptr;
+    const eng::Transform* t = nullptr;
+    float local0[10] = {};  // the own transform's local values at the last sync
+    ShapeSig shapeSig;
+    int layer = 0;
+    bool trigger = false;
+    bool rootOnly = false;  // no parent at the last sync: local0 is the whole pose
+    btDbvtNode* leaf = nullptr;  // in PhysicsWorld::trees_[layer]
+    uint32_t id = 0;        // slot in PhysicsWorld::colliders_
+    uint32_t gen = 0;       // bumped when the slot is reused
+    BodyState* body = nullptr;
+    int childIndex = -1;    // in the body's compound, for solid members of a rigidbody
+    bool skipped = false;   // a mesh on a dynamic body: no body at all
+    int layerSlot = -1;     // index in its layer list
+
+    PoseSig pose;
+    uint32_t meshVersion = ~0u;
+    std::unique_ptr<btCollisionShape> shape;  // world-scaled, unscaled frame
+    std::unique_ptr<btTriangleIndexVertexArray> meshIface;
+    std::vector<float> meshVerts;
+    std::vector<int> meshTris;
+
+    // World frame of the shape (position includes `center`), and the scaled dimensions.
+    btTransform frame;
+    btVector3 aabbMin, aabbMax;
+    eng::Vec3 pos{};
+    eng::Quat rot{};
+    eng::Vec3 halfExtents{};  // box
+    float radius = 0.f;       // sphere, capsule
+    float halfSegment = 0.f;  // capsule: half the distance between the cap centres
+    int axis = 1;             // capsule axis
+};
+
+struct BodyState {
+    enum class Kind : uint8_t { Static, Trigger, Rigid, Controller };
+    Kind kind = Kind::Static;
+    std::unique_ptr<btCollisionObject> obj;   // btRigidBody for Rigid
+    std::unique_ptr<btCompoundShape> compound;
+    Rigidbody* rb = nullptr;                  // Rigid: the body's rigidbody; Trigger: the owner
+    eng::Transform* t = nullptr;              // whose pose the body takes
+    std::vector<ColliderState*> members;      // Rigid: compound children in order
+    btVector3 comOffset{0, 0, 0};             // Rigid: centre of mass in the object's frame
+    int layer = 0;
+    int depth = 0;                            // of `t`, for parent-first write-back
+    bool inWorld = false;
+    bool compoundDirty = false;
+    bool syncQueued = false;  // in PhysicsWorld::dirtyRigid_
+    bool written = false;     // pose written back in this step
+    bool refreshProxy = false;
+    bool dynamic() const;
+    bool moving() const;
+    // Last values pushed to Bullet (Rigid), to see what game code changed.
+    float pushedMass = -1, pushedDrag = -1, pushedAngDrag = -1;
+    bool pushedKinematic = false, pushedGravity = true;
+    int pushedConstraints = -1;
+    eng::Vec3 pushedVel{}, pushedAngVel{};
+    PoseSig bodyPose;  // of `t` (Rigid)
+    std::vector<JointState*> joints;
+};
+
+struct JointState {
+    Joint* j = nullptr;
+    std::unique_ptr<btTypedConstraint> c;
+    BodyState* a = nullptr;
+    BodyState* b = nullptr;
+    eng::Ref<Rigidbody> builtWith;
+    bool built = false;
+};
+
+class PhysicsWorld {
+public:
+    PhysicsWorld();
+    ~PhysicsWorld();
+
+    void AddCollider(eng::Collider* c);
+    void RemoveCollider(eng::Collider* c);
+    void AddRigidbody(Rigidbody* rb);
+    void RemoveRigidbody(Rigidbody* rb);
+    void AddJoint(Joint* j);
+    void RemoveJoint(Joint* j);
+
+    void Step(float dt);
+    void SyncAll();
+    void SyncMask(int mask);  // before a query
+    // Cheap check that the collider's pose and shape fields did not change since its last sync;
+    // `full` also looks at the layer, the trigger flag and meshes (the step's sync does).
+    static bool Unchanged(const ColliderState* cs, bool full);
+    void SceneUnloading() { unloading_ = true; }
+    void SceneLoaded() { unloading_ = false; }
+    void LayerMatrixChanged() { matrixDirty_ = true; }
+
+    // Queries (world space, direction unit length).
+    bool Raycast(eng::Vec3 o, eng::Vec3 d, float maxDist, int mask, bool triggers, RaycastHit* hit);
+    int RaycastAll(eng::Vec3 o, eng::Vec3 d, float maxDist, int mask, bool triggers,
+                   std::vector<RaycastHit>& out);
+    bool SphereCast(eng::Vec3 o, float r, eng::Vec3 d, float maxDist, int mask, bool triggers,
+                    RaycastHit* hit);
+    int OverlapSphere(eng::Vec3 c, float r, int mask, bool triggers,
+                      std::vector<eng::Collider*>* out);
+
+    // Character controller support.
+    eng::Vec3 ControllerMove(CharacterController* cc, eng::Vec3 delta, CollisionFlags* flags);
+
+    // Rigidbody support.
+    void ApplyImpulseAt(Rigidbody* rb, eng::Vec3 impulse, eng::Vec3 pos, bool velocityChange);
+    void ApplyTorqueImpulse(Rigidbody* rb, eng::Vec3 torque, bool velocityChange);
+    BodyState* BodyOf(const Rigidbody* rb) const;
+    void SetSleeping(Rigidbody* rb, bool sleep);
+    bool IsSleeping(const Rigidbody* rb) const;
+    void IgnorePair(eng::Collider* a, eng::Collider* b, bool ignore);
+    bool PairIgnored(const ColliderState* a, const ColliderState* b) const;
+    void SetGravity(eng::Vec3 g);
+
+    PhysicsSystem::Stats stats;
+
+    // Bullet parts.
+    std::unique_ptr<btDefaultCollisionConfiguration> config;
+    std::unique_ptr<btCollisionDispatcher> dispatcher;
+    // Sweep and prune with preallocated handles: no allocation once running (Bullet's dbvt
+    // allocates whenever a body stops and moves to its fixed tree). Queries use trees_ instead.
+    static constexpr int kMaxBodies = 16384;
+    std::unique_ptr<btBroadphaseInterface> broadphase;
+    std::unique_ptr<btSequentialImpulseConstraintSolver> solver;
+    std::unique_ptr<btDiscreteDynamicsWorld> world;
+
+    bool BodiesNeedPair(const BodyState* a, const BodyState* b) const;
+
+private:
+    ColliderState* NewState(eng::Collider* c);
+    void FreeState(ColliderState* cs);
+    void Attach(ColliderState* cs);
+    void Detach(ColliderState* cs);
+    void Reattach(ColliderState* cs) { Detach(cs); Attach(cs); }
+    Rigidbody* FindAttachRb(eng::Collider* c) const;
+    BodyState* NewSingleBody(ColliderState* cs, BodyState::Kind kind, Rigidbody* owner);
+    BodyState* NewRigidBody(Rigidbody* rb);
+    void DestroyBody(BodyState* b);
+    void AddToWorld(BodyState* b);
+    void RemoveFromWorld(BodyState* b);
+    void RebuildCompound(BodyState* b);
+    void PlaceBody(BodyState* b);  // world transform from `t` (+ COM), AABB
+    // Re-reads a collider; true when something changed. `full`: see Unchanged.
+    bool UpdateCollider(ColliderState* cs, bool force, bool full = true);
+    void RebuildShape(ColliderState* cs);
+    void ComputeFrame(ColliderState* cs);
+    void LayerListMove(ColliderState* cs, int newLayer);
+    void SyncRigid(BodyState* b);
+    void FlushDirty();
+    void PushRigid(BodyState* b, float dt);
+    void WriteBack();
+    void BuildJoints(float dt);
+    void DestroyJoint(JointState* js);
+    void Contacts();
+    void DeliverPending();
+    void ExitPairsOf(ColliderState* cs);
+    void Deliver(int kind, ColliderState* self, ColliderState* other, const eng::Collision* col);
+    void DeliverTo(eng::GameObject* go, int kind, eng::Collider* other, const eng::Collision* col);
+
+    // Colliders on `mask`'s layers whose bounds (grown by `ext`) the segment o + d * [0, limit]
+    // meets; f(ColliderState*, float& limit) may shorten `limit` (closest-hit queries).
+    template <class F> void VisitLayers(int mask, eng::Vec3 o, eng::Vec3 d, float limit, eng::Vec3 ext, F&& f);
+    template <class F> void VisitBox(int mask, const btVector3& mn, const btVector3& mx, F&& f);
+    bool ColliderPasses(const ColliderState* cs, int mask, bool triggers) const;
+    bool RayCollider(const ColliderState* cs, eng::Vec3 o, eng::Vec3 d, float maxDist,
+                     RaycastHit* hit) const;
+    bool SphereOverlapsCollider(const ColliderState* cs, eng::Vec3 c, float r) const;
+    bool SweepCollider(const ColliderState* cs, const btConvexShape* shape, const btTransform& from,
+                       const btTransform& to, float* fraction, btVector3* normal,
+                       btVector3* point) const;
+
+    // Controller helpers.
+    bool ControllerSweep(ColliderState* self, const btConvexShape* shape, btVector3 from,
+                         btVector3 delta, float* dist, btVector3* normal, btVector3* point);
+    void ControllerRecover(ColliderState* self, btVector3& pos);
+
+    std::vector<std::unique_ptr<ColliderState>> colliders_;  // by id; null = free slot
+    std::vector<uint32_t> freeIds_;
+    std::vector<ColliderState*> layers_[32];
+    // Query trees: one per layer, a leaf per collider with a shape (bounds grown by a margin, so
+    // small moves do not touch the tree).
+    btDbvt trees_[32];
+    std::vector<const btDbvtNode*> stack_;
+    void TreeInsert(ColliderState* cs);
+    void TreeRemove(ColliderState* cs);
+    void TreeUpdate(ColliderState* cs);
+    uint32_t layerUsed_ = 0;  // bit per non-empty layer list
+    std::vector<std::unique_ptr<BodyState>> bodies_;
+    std::vector<BodyState*> rigidOrder_;  // Rigid bodies, parents first
+    bool rigidOrderDirty_ = false;
+    std::vector<std::unique_ptr<JointState>> joints_;
+    bool jointsDirty_ = false;
+
+    struct Pair {
+        uint64_t key;  // lower id << 32 | higher id
+        uint32_t genA, genB;
+        bool trigger;
+        bool delivered;
+    };
+    std::vector<Pair> pairs_;       // sorted by key
+    std::vector<uint64_t> touching_;  // scratch
+    struct TouchInfo {
+        uint64_t key;
+        const btPersistentManifold* m;
+        bool swapped;  // manifold body0 is the higher id
+    };
+    std::vector<TouchInfo> touchInfo_;
+    struct Pending {
+        int kind;  // 0 trigger enter, 1 trigger exit, 2 collision enter
+        uint32_t a, b, genA, genB;
+        eng::Collision colA, colB;
+    };
+    std::vector<Pending> pending_;
+    std::vector<Pair> scratchPairs_;
+    std::vector<std::pair<uint64_t, uint64_t>> ignoredPairs_;  // collider instance ids, low first
+    std::vector<BodyState*> dirtyRigid_;
+    int bodiesInWorld_ = 0;
+    bool unloading_ = false;
+    bool matrixDirty_ = false;
+    bool delivering_ = false;
+    std::vector<ColliderState*> layerMoves_;
+    std::vector<eng::Collider*> scratchColliders_;
+
+    struct FilterCallback : btOverlapFilterCallback {
+        PhysicsWorld* w;
+        bool needBroadphaseCollision(btBroadphaseProxy* p0, btBroadphaseProxy* p1) const override;
+    } filter_;
+};
+
+inline void LocalsOf(const eng::Transform* t, float* out) {
+    eng::Vec3 p = t->localPosition();
+    eng::Quat r = t->localRotation();
+    eng::Vec3 s = t->localScale();
+    out[0] = p.x; out[1] = p.y; out[2] = p.z;
+    out[3] = r.x; out[4] = r.y; out[5] = r.z; out[6] = r.w;
+    out[7] = s.x; out[8] = s.y; out[9] = s.z;
+}
+
+ShapeSig MakeSig(const eng::Collider* c, int kind);
+// Field by field (building a ShapeSig to compare stalls on store forwarding).
+inline bool SigMatches(const eng::Collider* c, int kind, const ShapeSig& s) {
+    if (c->center.x != s.f[0] || c->center.y != s.f[1] || c->center.z != s.f[2]) return false;
+    switch (kind) {
+        case 0: {
+            auto* b = static_cast<const BoxCollider*>(c);
+            return b->size.x == s.f[3] && b->size.y == s.f[4] && b->size.z == s.f[5];
+        }
+        case 1: return static_cast<const SphereCollider*>(c)->radius == s.f[3];
+        case 2: {
+            auto* k = static_cast<const CapsuleCollider*>(c);
+            return k->radius == s.f[3] && k->height == s.f[4] && float(k->direction) == s.f[5];
+        }
+        case 4: {
+            auto* k = static_cast<const CharacterController*>(c);
+            return k->radius == s.f[3] && k->height == s.f[4];
+        }
+        default: return true;
+    }
+}
+
+
+inline bool PhysicsWorld::Unchanged(const ColliderState* cs, bool full) {
+    const eng::Collider* c = cs->c;
+    const eng::Transform* t = cs->t;
+    if (!cs->rootOnly || t->parent()) return false;  // the full check does chains
+    // Compared value by value: a copy to the stack and a memcmp stall on store forwarding.
+    // One branch for the ten values (this runs for every collider before every query).
+    const float* v = cs->local0;
+    eng::Vec3 p = t->localPosition();
+    eng::Quat r = t->localRotation();
+    eng::Vec3 sc = t->localScale();
+    bool diff = (p.x != v[0]) | (p.y != v[1]) | (p.z != v[2]) | (r.x != v[3]) | (r.y != v[4]) | (r.z != v[5]) |
+                (r.w != v[6]) | (sc.x != v[7]) | (sc.y != v[8]) | (sc.z != v[9]);
+    if (diff) return false;
+    if (!SigMatches(c, int(c->kind_), cs->shapeSig)) return false;
+    if (c->kind_ == eng::Collider::Kind::Mesh && static_cast<const MeshCollider*>(c)->meshVersion() != cs->meshVersion)
+        return false;
+    if (!full) return true;
+    if (c->gameObject()->layer != cs->layer) return false;
+    return c->isTrigger == cs->trigger || c->kind_ == eng::Collider::Kind::Controller;
+}
+
+template <class F>
+void PhysicsWorld::VisitLayers(int mask, eng::Vec3 o, eng::Vec3 d, float limit, eng::Vec3 ext, F&& f) {
+    float inv[3];
+    for (int i = 0; i < 3; ++i) inv[i] = d[i] == 0 ? 1e30f : 1.f / d[i];
+    uint32_t m = uint32_t(mask) & layerUsed_;
+    while (m) {
+        int l = __builtin_ctz(m);
+        m &= m - 1;
+        const btDbvtNode* root = trees_[l].m_root;
+        if (!root) continue;
+        stack_.clear();
+        stack_.push_back(root);
+        while (!stack_.empty()) {
+            const btDbvtNode* n = stack_.back();
+            stack_.pop_back();
+            // Slab test of the segment against the node's bounds grown by ext.
+            const btVector3& mn = n->volume.Mins();
+            const btVector3& mx = n->volume.Maxs();
+            float t0 = 0, t1 = limit;
+            bool miss = false;
+            for (int i = 0; i < 3; ++i) {
+                float lo = float(mn[i]) - ext[i], hi = float(mx[i]) + ext[i];
+                float a = (lo - o[i]) * inv[i], b = (hi - o[i]) * inv[i];
+                if (a > b) std::swap(a, b);
+                if (a > t0) t0 = a;
+                if (b < t1) t1 = b;
+                if (t0 > t1) { miss = true; break; }
+            }
+            if (miss) continue;
+            if (n->isleaf()) {
+                f(static_cast<ColliderState*>(n->data), limit);
+            } else {
+                stack_.push_back(n->childs[0]);
+                stack_.push_back(n->childs[1]);
+            }
+        }
+    }
+}
+
+template <class F>
+void PhysicsWorld::VisitBox(int mask, const btVector3& mn, const btVector3& mx, F&& f) {
+    uint32_t m = uint32_t(mask) & layerUsed_;
+    while (m) {
+        int l = __builtin_ctz(m);
+        m &= m - 1;
+        const btDbvtNode* root = trees_[l].m_root;
+        if (!root) continue;
+        stack_.clear();
+        stack_.push_back(root);
+        while (!stack_.empty()) {
+            const btDbvtNode* n = stack_.back();
+            stack_.pop_back();
+            const btVector3& a = n->volume.Mins();
+            const btVector3& b = n->volume.Maxs();
+            if (a.x() > mx.x() || b.x() < mn.x() || a.y() > mx.y() || b.y() < mn.y() || a.z() > mx.z() || b.z() < mn.z())
+                continue;
+            if (n->isleaf()) {
+                f(static_cast<ColliderState*>(n->data));
+            } else {
+                stack_.push_back(n->childs[0]);
+                stack_.push_back(n->childs[1]);
+            }
+        }
+    }
+}
+
+// Layer matrix, process-wide (a project setting).
+bool LayersCollide(int a, int b);
+int CollisionMaskOf(int layer);
+
+
+
+}  // namespace phys

@@ -1,0 +1,585 @@
+#include "player/fps_player.h"
+
+#include <cmath>
+
+#include "core/enums.h"
+#include "core/game_controller.h"
+#include "core/rfps_sound_controller.h"
+#include "hud/dialog.h"
+#include "hud/rfps_ui_controller.h"
+#include "hud/ui_element.h"
+#include "platform/audio/audio.h"
+#include "platform/character/camera_rig.h"
+#include "platform/character/walker.h"
+#include "platform/character/weapons.h"
+#include "platform/engine/format.h"
+#include "platform/engine/log.h"
+#include "platform/engine/random.h"
+#include "platform/engine/time.h"
+#include "platform/physics/physics.h"
+#include "platform/render/components.h"
+#include "platform/ui/graphic.h"
+#include "player/input_control.h"
+#include "player/smooth_mouse_look.h"
+#if __has_include("missions/mission_handler.h")
+#include "missions/mission_handler.h"
+#define CORVENTA_HAS_MISSION_HANDLER 1
+#endif
+
+using Corventa::GameController;
+using Corventa::Controller::Dialog;
+using Corventa::Controller::UIElement;
+
+namespace {
+constexpr eng::Color kRed{1, 0, 0, 1};
+constexpr eng::Color kYellow{1, 0.92156863f, 0.015686275f, 1};
+constexpr eng::Color kWhite{1, 1, 1, 1};
+
+eng::Color HealthColor(float hp) { return hp <= 25.f ? kRed : hp <= 40.f ? kYellow : kWhite; }
+eng::Color NeedColor(float v) { return v <= 65.f ? kWhite : v <= 85.f ? kYellow : kRed; }
+float Now() { return eng::Time::time(); }
+}  // namespace
+
+void FPSPlayer::Awake() {
+    if (GameController* gc = GameController::Instance()) gc->fpsPlayer = this;
+}
+
+void FPSPlayer::OnDestroy() {
+    if (subscribedDialog_) {
+        Dialog::NoButton.Remove<&FPSPlayer::EndMission>(this);
+        Dialog::YesButton.Remove<&FPSPlayer::WatchVideo>(this);
+    }
+    if (subscribedTimer_)
+        if (GameController* gc = GameController::Instance())
+            if (RFPSUIController* hud = gc->uiController.get()) hud->End.Remove<&FPSPlayer::TimeEnds>(this);
+}
+
+character::Weapon* FPSPlayer::CurrentWeapon() const {
+    character::WeaponSet* set = PlayerWeaponsComponent.get();
+    return set ? set->Current() : nullptr;
+}
+
+// ---------------------------------------------------------------------------------------------
+// Start-up
+
+void FPSPlayer::WireComponents() {
+    auto* cam = render::Camera::main();
+    if (!cam) cam = eng::World::Get().FindObjectOfType<render::Camera>();
+    if (cam) mainCamObj = cam->gameObject();
+    if (!InputComponent) InputComponent = GetComponent<InputControl>();
+    if (!FPSWalkerComponent) FPSWalkerComponent = GetComponent<character::Walker>();
+    if (cam) {
+        if (!CameraControlComponent) CameraControlComponent = cam->GetComponent<character::CameraRig>();
+        if (!IronsightsComponent) IronsightsComponent = cam->GetComponent<character::Sights>();
+        if (eng::Transform* parent = cam->transform()->parent())
+            if (!MouseLookComponent) MouseLookComponent = parent->gameObject()->GetComponent<SmoothMouseLook>();
+    }
+    if (!CameraControlComponent) CameraControlComponent = eng::World::Get().FindObjectOfType<character::CameraRig>();
+    if (character::CameraRig* rig = CameraControlComponent.get()) {
+        if (!rig->playerObj) rig->playerObj = gameObject();
+        weaponObj = rig->weaponObj;
+        if (!IronsightsComponent) IronsightsComponent = rig->GetComponent<character::Sights>();
+    }
+    if (eng::GameObject* w = weaponObj.get()) {
+        PlayerWeaponsComponent = w->GetComponent<character::WeaponSet>();
+        WeaponPivotComponent = w->GetComponent<character::WeaponPivot>();
+    }
+    if (!PlayerWeaponsComponent) PlayerWeaponsComponent = eng::World::Get().FindObjectOfType<character::WeaponSet>();
+}
+
+void FPSPlayer::Start() {
+    // 1. Leave the prefab's root so the player, camera and effects stand on their own.
+    if (removePrefabRoot) {
+        if (eng::Transform* root = transform()->parent()) {
+            std::vector<eng::Transform*> kids = root->children();
+            for (eng::Transform* k : kids) k->SetParent(nullptr, true);
+            eng::Destroy(root->gameObject());
+        }
+    }
+    GameController* gc = GameController::Instance();
+    // 2. Missions start counting; the HUD greets the player.
+#ifdef CORVENTA_HAS_MISSION_HANDLER
+    if (gc)
+        if (auto* mh = gc->missionHandler.get()) mh->StartCounter();
+#endif
+    if (gc)
+        if (RFPSUIController* hud = gc->uiController.get()) hud->ShowStartMessage();
+    // 3.
+    targetTransform.Position = transform()->position();
+    targetTransform.Rotation = transform()->rotation();
+    // 4-5.
+    WireComponents();
+    // 6. The pain overlay's own colour.
+    if (eng::GameObject* pf = painFadeObj.get()) {
+        pf->SetActive(true);
+        painFade = pf->GetComponent<character::PainOverlay>();
+        if (character::PainOverlay* po = painFade.get()) PainColor = po->ImageColor();
+        else if (auto* img = pf->GetComponent<ui::Image>()) PainColor = img->color;
+        pf->SetActive(false);
+    }
+    // 8. Sounds follow the sound player's volume; the first two sources are 2D.
+    auto* snd = Corventa::Controller::RfpsSoundController::Instance();
+    float vol = snd ? snd->soundVolume : 0.5f;
+    aSources.clear();
+    for (audio::AudioSource* s : gameObject()->GetComponents<audio::AudioSource>()) {
+        s->volume = vol;
+        aSources.emplace_back(s);
+    }
+    if (aSources.size() > 0) otherfx = aSources[0];
+    if (aSources.size() > 1) hitmarkfx = aSources[1];
+    if (auto* s = otherfx.get()) s->spatialBlend = 0.f;
+    if (auto* s = hitmarkfx.get()) s->spatialBlend = 0.f;
+    // 9.
+    eng::Time::setTimeScale(1.f);
+    // 10. Player, enemy, pickup and effect layers that must not collide.
+    static const int pairs[][2] = {{11, 12}, {12, 12}, {8, 2}, {8, 13}, {8, 12}, {8, 11}, {8, 10}};
+    for (auto& p : pairs) phys::Physics::IgnoreLayerCollision(p[0], p[1], true);
+    // 11. Fade in from black.
+    if (eng::GameObject* lf = levelLoadFadeObj.get()) {
+        lf->SetActive(true);
+        levelLoadFade = lf->GetComponent<character::LevelFader>();
+    }
+    if (character::LevelFader* f = levelLoadFade.get()) f->FadeIn(eng::Color(0, 0, 0, 1), 1.5f);
+    // 12.
+    StartAiming();
+    // 13. The value displays.
+    if (eng::GameObject* o = healthUiObj.get()) uiHealth = o->GetComponent<UIElement>();
+    if (eng::GameObject* o = hungerUiObj.get()) uiHunger = o->GetComponent<UIElement>();
+    if (eng::GameObject* o = thirstUiObj.get()) uiThirst = o->GetComponent<UIElement>();
+    if (UIElement* e = uiHealth.get()) {
+        e->SetTextValue(hitPoints, maximumHitPoints);
+        e->SetImageValue(hitPoints, maximumHitPoints);
+        e->SetTextColor(kWhite);
+        e->SetImageColor(kWhite);
+        if (!showHealth) e->gameObject()->SetActive(false);
+    }
+    if (UIElement* e = uiHunger.get()) {
+        e->SetTextValue(hungerPoints, maxHungerPoints);
+        e->SetImageValue(hungerPoints, maxHungerPoints);
+        if (!usePlayerHunger) e->gameObject()->SetActive(false);
+    }
+    if (UIElement* e = uiThirst.get()) {
+        e->SetTextValue(thirstPoints, maxThirstPoints);
+        e->SetImageValue(thirstPoints, maxThirstPoints);
+        if (!usePlayerThirst) e->gameObject()->SetActive(false);
+    }
+    if (UIElement* e = uiShield.get()) e->gameObject()->SetActive(false);
+    if (eng::GameObject* ac = actionCamera.get()) ac->SetActive(false);
+}
+
+// ---------------------------------------------------------------------------------------------
+// Per frame
+
+void FPSPlayer::Update() {
+    float now = Now();
+    // Regeneration.
+    if (regenerateHealth && hitPoints < maxRegenHealth && now > timeLastDamaged + healthRegenDelay)
+        HealPlayer(healthRegenRate * eng::Time::deltaTime(), false);
+
+    // Hunger.
+    if (usePlayerHunger) {
+        if (UIElement* e = uiHunger.get()) e->gameObject()->SetActive(true);
+        if (now > lastHungerTime + hungerInterval) UpdateHunger(1.f);
+        if (hungerPoints == maxHungerPoints && now > lastStarveTime + starveInterval && hitPoints > 0.f) {
+            SetHungerAlert(true);
+            timeLastDamaged = lastStarveTime = now;
+        }
+    } else if (!hungerAlert) {
+        if (UIElement* e = uiHunger.get()) e->gameObject()->SetActive(false);
+    }
+
+    // Thirst: grows with movement.
+    if (usePlayerThirst) {
+        if (UIElement* e = uiThirst.get()) e->gameObject()->SetActive(true);
+        if (now > lastThirstTime + thirstInterval) {
+            InputControl* in = InputComponent.get();
+            UpdateThirst(in ? in->getThristValue() : 0.f);
+        }
+        if (thirstPoints == maxThirstPoints && now > lastThirstDmgTime + thirstDmgInterval && hitPoints > 0.f) {
+            SetThirstAlert(true);
+            timeLastDamaged = lastThirstDmgTime = now;
+        }
+    } else if (!thirstAlert) {
+        if (UIElement* e = uiThirst.get()) e->gameObject()->SetActive(false);
+    }
+
+    UpdateAiming();
+}
+
+void FPSPlayer::LateUpdate() { LateUpdateAiming(); }
+
+// ---------------------------------------------------------------------------------------------
+// Damage
+
+bool FPSPlayer::BlockTest(float damage, eng::Transform* attacker, bool isMeleeAttack, float* scaled) {
+    character::Weapon* w = CurrentWeapon();
+    if (!attacker || !w) return false;
+    if (!(w->blockWhileZoomed && w->blockDefense > 0.f) || !zoomed) return false;
+    if (!(!w->onlyBlockMelee || isMeleeAttack)) return false;
+    if (!(Now() > w->lastShotTime + w->fireRate)) return false;
+    eng::Vec3 toAttacker = attacker->position() - transform()->position();
+    eng::Vec3 d = toAttacker.Magnitude() < 0.00001f ? eng::Vec3{} : toAttacker.Normalized();
+    blockAngle = eng::Vec3::Dot(d, transform()->forward());
+    if (blockAngle <= w->blockCoverage) return false;
+    if (auto* fx = otherfx.get()) if (w->blockSound) fx->PlayOneShot(w->blockSound, 1.f);
+    if (eng::GameObject* bp = blockParticles.get()) {
+        eng::Transform* cam = mainCamObj ? mainCamObj->transform() : nullptr;
+        character::CameraRig* rig = CameraControlComponent.get();
+        if (cam) {
+            eng::Vec3 pos = (rig && rig->thirdPerson)
+                                ? transform()->position() + cam->forward() * blockParticlesPos + transform()->up() * 0.5f
+                                : cam->position() + cam->forward() * (blockParticlesPos + (rig ? rig->zoomDistance + rig->currentDistance : 0.f));
+            bp->transform()->setPosition(pos);
+        }
+        for (render::ParticleBurst* ps : bp->GetComponentsInChildren<render::ParticleBurst>(true))
+            ps->Emit(eng::mathf::RoundToInt(ps->emissionRate));
+    }
+    blockState = true;
+    *scaled = damage * (1.f - w->blockDefense);
+    return true;
+}
+
+void FPSPlayer::ApplyDamage(float damage, eng::Transform* attacker, bool isMeleeAttack) {
+    GameController* gc = GameController::Instance();
+    if ((gc && gc->IsPaused) || isShield) return;
+    if (hitPoints < 1.f) {
+        if (!showHpUnderZero) hitPoints = 0.f;
+        return;
+    }
+    BlockTest(damage, attacker, isMeleeAttack, &damage);
+    timeLastDamaged = Now();
+    if (!invulnerable) {
+        if (hitPoints - damage < 1.f) {
+            if (UIElement* e = uiHealth.get()) {
+                e->SetTextValue(0.f, maximumHitPoints);
+                e->SetImageValue(0.f, maximumHitPoints);
+            }
+            ShowDieDialog();
+            if (attacker) ShowEnemy(transform(), attacker);
+            return;
+        }
+        hitPoints -= damage;
+    }
+    ShowHealthValue(true);
+
+    // Pain flash.
+    if (!blockState) {
+        painFadeColor = PainColor;
+        painFadeColor.a = PainColor.a + eng::Random::value() * 0.1f;
+        if (eng::GameObject* pf = painFadeObj.get()) pf->SetActive(true);
+        if (character::PainOverlay* po = painFade.get()) po->FadeIn(painFadeColor, 0.75f);
+    }
+
+    // Pain sound.
+    character::Walker* walker = FPSWalkerComponent.get();
+    if (walker && walker->holdingBreath) PlayPainSound(painDrown);
+    else if (!blockState) PlayPainSound(damage > 30.f || hitPoints < 40.f ? painBig : painLittle);
+
+    CameraKick(damage);
+
+    if (character::Weapon* w = CurrentWeapon()) {
+        if (w->zoomIsBlock) {
+            if (w->hitCancelBlock) zoomed = false;
+            else blockState = false;
+        }
+    }
+}
+
+void FPSPlayer::PlayPainSound(audio::AudioClip* c) {
+    float now = Now();
+    audio::AudioSource* fx = otherfx.get();
+    if (!(now > gotHitTimer) || !c || !fx) return;
+    fx->PlayOneShot(c, 1.f);
+    gotHitTimer = now + eng::Random::Range(0.5f, 0.75f);
+}
+
+void FPSPlayer::CameraKick(float damage) {
+    character::CameraRig* rig = CameraControlComponent.get();
+    if (!rig || rig->thirdPerson || !mainCamObj) return;
+    auto draw = [] {
+        int v = eng::Random::Range(-100, 101);
+        if (v >= 1 && v <= 49) v = 50;
+        else if (v >= -50 && v <= -1) v = -50;
+        return v;
+    };
+    int a = draw(), b = draw();
+    eng::Transform* cam = mainCamObj->transform();
+    eng::Vec3 e = cam->localEulerAngles();
+    eng::Quat target = eng::Quat::Euler(e.x - float(a), e.y - float(b), e.z);
+    float factor = damage / (painScreenKickAmt * 10.f);
+    character::Weapon* w = CurrentWeapon();
+    if (zoomed && w && !w->zoomIsBlock) factor /= 3.f;
+    if (blockState) factor = 0.025f;
+    factor = eng::mathf::Clamp(factor, 0.f, 0.15f);
+    cam->setLocalRotation(eng::Quat::Slerp(cam->localRotation(), target, factor));
+}
+
+void FPSPlayer::ShowHealthValue(bool colour) {
+    UIElement* e = uiHealth.get();
+    if (!e) return;
+    e->SetTextValue(hitPoints, maximumHitPoints);
+    e->SetImageValue(hitPoints, maximumHitPoints);
+    if (colour) {
+        eng::Color c = HealthColor(hitPoints);
+        e->SetTextColor(c);
+        e->SetImageColor(c);
+    }
+}
+
+void FPSPlayer::HealPlayer(float healAmt, bool isHungryThirsty) {
+    if (hitPoints < 1.f) return;
+    if (hitPoints + healAmt > maximumHitPoints) {
+        hitPoints = maximumHitPoints;
+    } else if (healAmt >= 0.f || isHungryThirsty) {
+        hitPoints += healAmt;
+    } else {
+        ApplyDamage(std::fabs(healAmt), nullptr, false);
+    }
+    ShowHealthValue(true);
+}
+
+void FPSPlayer::UpdateHealth(float amount) {
+    if (updateUpToMax) hitPoints = maximumHitPoints;
+    else hitPoints = std::min(hitPoints + amount, maximumHitPoints);
+    ShowHealthValue(false);
+}
+
+void FPSPlayer::ShowNeed(UIElement* e, float value, float max, bool colour) {
+    if (!e) return;
+    e->SetTextValue(value, max);
+    e->SetImageValue(value, max);
+    if (colour) {
+        eng::Color c = NeedColor(value);
+        e->SetTextColor(c);
+        e->SetImageColor(c);
+    }
+}
+
+void FPSPlayer::UpdateHunger(float hungerAmt) {
+    if (hitPoints < 1.f) return;
+    hungerPoints = std::max(std::min(hungerPoints + hungerAmt, maxHungerPoints), 0.f);
+    ShowNeed(uiHunger.get(), hungerPoints, maxHungerPoints, true);
+    lastHungerTime = Now();
+}
+
+void FPSPlayer::UpdateThirst(float thirstAmt) {
+    if (hitPoints < 1.f) return;
+    thirstPoints = std::max(std::min(thirstPoints + thirstAmt, maxThirstPoints), 0.f);
+    ShowNeed(uiThirst.get(), thirstPoints, maxThirstPoints, true);
+    lastThirstTime = Now();
+}
+
+// ---------------------------------------------------------------------------------------------
+// Alerts
+
+void FPSPlayer::SetHungerAlert(bool isAlert) {
+    hungerAlert = isAlert;
+    usePlayerHunger = !isAlert;
+    if (InputControl* in = InputComponent.get()) in->OnHungerAlert(isAlert);
+    GameController* gc = GameController::Instance();
+    if (gc)
+        if (RFPSUIController* hud = gc->uiController.get()) hud->HungerAlert(isAlert);
+    Dialog* d = Dialog::Instance();
+    if (!isAlert) {
+        if (hungerRun_) { StopRoutine(hungerRun_); hungerRun_ = {}; }
+        if (d)
+            if (eng::GameObject* p = d->getActivePopup()) p->SetActive(false);
+        return;
+    }
+    if (d) d->Show("Hunger", nullptr, nullptr, "Take Food from inventory or wait for 60 sec to recover", nullptr, false);
+    if (hungerRun_) StopRoutine(hungerRun_);
+    hungerRun_ = StartRoutine(HungerRecovery());
+}
+
+eng::Routine FPSPlayer::HungerRecovery() {
+    while (hungerPoints > 50.f && hungerAlert) {
+        co_await eng::WaitSeconds(0.1f);
+        if (!(hungerPoints > 50.f && hungerAlert)) break;
+        hungerPoints -= 0.1f;
+        ShowNeed(uiHunger.get(), hungerPoints, maxHungerPoints, false);
+    }
+    hungerRun_ = {};
+    SetHungerAlert(false);
+}
+
+void FPSPlayer::SetThirstAlert(bool isAlert) {
+    thirstAlert = isAlert;
+    usePlayerThirst = !isAlert;
+    if (InputControl* in = InputComponent.get()) in->OnThirstAlert(isAlert);
+    GameController* gc = GameController::Instance();
+    if (gc)
+        if (RFPSUIController* hud = gc->uiController.get()) hud->ThirstAlert(isAlert);
+    Dialog* d = Dialog::Instance();
+    if (!isAlert) {
+        if (thirstRun_) { StopRoutine(thirstRun_); thirstRun_ = {}; }
+        if (d)
+            if (eng::GameObject* p = d->getActivePopup()) p->SetActive(false);
+        return;
+    }
+    if (d) d->Show("Thirst", nullptr, nullptr, "Drink from inventory or wait for 60 sec to recover", nullptr, false);
+    if (thirstRun_) StopRoutine(thirstRun_);
+    thirstRun_ = StartRoutine(ThirstRecovery());
+}
+
+eng::Routine FPSPlayer::ThirstRecovery() {
+    while (thirstPoints > 50.f && thirstAlert) {
+        thirstPoints -= thirstFastRecover;
+        ShowNeed(uiThirst.get(), thirstPoints, maxThirstPoints, false);
+        co_await eng::EndOfFrame{};
+        co_await eng::EndOfFrame{};
+    }
+    thirstRun_ = {};
+    SetThirstAlert(false);
+}
+
+// ---------------------------------------------------------------------------------------------
+// Shield
+
+void FPSPlayer::UseShield(float time) {
+    if (isShield) {
+        shieldTotalTime += time;
+        endTimeString = eng::fmt::MinutesSeconds(int(shieldTotalTime) % 3600);
+        return;
+    }
+    shieldTotalTime = time;
+    isShield = true;
+    if (UIElement* e = uiShield.get()) e->gameObject()->SetActive(true);
+    if (shieldRun_) StopRoutine(shieldRun_);
+    shieldRun_ = StartRoutine(ShieldCountdown());
+}
+
+eng::Routine FPSPlayer::ShieldCountdown() {
+    // Counted in whole steps so that float drift cannot add or drop a step.
+    int steps = 0;
+    watchTime = 0.f;
+    endTimeString = eng::fmt::MinutesSeconds(int(shieldTotalTime) % 3600);
+    while (watchTime < shieldTotalTime - 1e-4f) {
+        ++steps;
+        watchTime = float(steps) * shieldInterval;
+        startTimeString = eng::fmt::MinutesSeconds(int(watchTime + 1e-4f) % 3600);
+        if (UIElement* e = uiShield.get()) {
+            e->SetTextValue(startTimeString, endTimeString);
+            e->SetImageValue(watchTime, shieldTotalTime);
+        }
+        co_await eng::WaitSeconds(shieldInterval);
+    }
+    isShield = false;
+    if (UIElement* e = uiShield.get()) e->gameObject()->SetActive(false);
+    shieldRun_ = {};
+}
+
+// ---------------------------------------------------------------------------------------------
+// Death
+
+void FPSPlayer::ShowDieDialog() {
+    if (isDialog) return;
+    isDialog = true;
+    GameController* gc = GameController::Instance();
+    if (gc) gc->IsPaused = true;
+    if (InputControl* in = InputComponent.get()) in->PlayerDie(true);
+    if (character::Walker* w = FPSWalkerComponent.get()) { w->inputX = w->inputY = 0.f; }
+    if (gc)
+        if (RFPSUIController* hud = gc->uiController.get()) {
+            hud->End.Add<&FPSPlayer::TimeEnds>(this);
+            subscribedTimer_ = true;
+            hud->StartTimer(10.f);
+        }
+    Dialog::NoButton.Add<&FPSPlayer::EndMission>(this);
+    Dialog::YesButton.Add<&FPSPlayer::WatchVideo>(this);
+    subscribedDialog_ = true;
+    if (Dialog* d = Dialog::Instance())
+        d->Show("Player Died", "Wath Video", "End",
+                "Player Health is End ..Watch Video To Fill Health and Continue this Mission... Hits: Pick Health "
+                "and Use before die..!",
+                nullptr, true);
+}
+
+void FPSPlayer::WatchVideo() {
+    // The rewarded-video offer: no reward is wired yet, so the countdown still ends the level.
+    eng::Log::Info("Watch Video offered");
+}
+
+void FPSPlayer::TimeEnds() {
+    GameController* gc = GameController::Instance();
+    if (gc)
+        if (RFPSUIController* hud = gc->uiController.get()) {
+            hud->End.Remove<&FPSPlayer::TimeEnds>(this);
+            hud->StopTimer();
+        }
+    subscribedTimer_ = false;
+    if (Dialog* d = Dialog::Instance())
+        if (eng::GameObject* p = d->getActivePopup()) p->SetActive(false);
+    EndMission();
+}
+
+void FPSPlayer::EndMission() {
+    // "End" pressed before the countdown ran out: the countdown must not end the level again.
+    if (subscribedTimer_) {
+        if (GameController* gc = GameController::Instance())
+            if (RFPSUIController* hud = gc->uiController.get()) {
+                hud->End.Remove<&FPSPlayer::TimeEnds>(this);
+                hud->StopTimer();
+            }
+        subscribedTimer_ = false;
+    }
+    Die();
+    hitPoints = 0.f;
+    isDialog = false;
+    Dialog::NoButton.Remove<&FPSPlayer::EndMission>(this);
+    Dialog::YesButton.Remove<&FPSPlayer::WatchVideo>(this);
+    subscribedDialog_ = false;
+}
+
+void FPSPlayer::Die() {
+    isDead = true;
+    StopBulletTime();
+    character::Walker* w = FPSWalkerComponent.get();
+    audio::AudioClip* c = (w && w->drowning) ? dieDrown : die;
+    if (auto* fx = otherfx.get())
+        if (c) fx->PlayOneShot(c, 1.f);
+    if (w) w->StopMoving();
+    eng::Log::Info("<color=red> Player Died </color");
+    if (GameController* gc = GameController::Instance()) gc->OnGameFailed();
+}
+
+void FPSPlayer::ShowEnemy(eng::Transform* startTransform, eng::Transform* endTransfrom) {
+    eng::GameObject* cam = actionCamera.get();
+    if (!cam || !startTransform || !endTransfrom) return;
+    cam->transform()->setPosition(startTransform->position());
+    cam->transform()->LookAt(endTransfrom->position());
+    endPos = endTransfrom->position() - endTransfrom->forward() * 3.f;
+    if (revealRun_) StopRoutine(revealRun_);
+    revealRun_ = StartRoutine(EnemyReveal(endTransfrom));
+}
+
+eng::Routine FPSPlayer::EnemyReveal(eng::Transform*) {
+    co_await eng::WaitSeconds(3.f);
+    eng::GameObject* cam = actionCamera.get();
+    if (!cam) co_return;
+    cam->SetActive(true);
+    startPos = transform()->position();
+    tempTime = 0.f;
+    isEnemyZoom = true;
+    while (isEnemyZoom) {
+        tempTime += eng::Time::deltaTime();
+        float t = eng::mathf::Clamp(tempTime * actionSpeed, 0.f, 1.f);
+        cam->transform()->setPosition(eng::Vec3::Lerp(startPos, endPos, t));
+        if ((cam->transform()->position() - endPos).SqrMagnitude() < 1e-10f) isEnemyZoom = false;
+        else co_await eng::NextFrame{};
+    }
+    co_await eng::WaitSeconds(2.f);
+    eng::Log::Info("camera Lerp Done");
+    if (eng::GameObject* c = actionCamera.get()) c->SetActive(false);
+    revealRun_ = {};
+}
+
+void FPSPlayer::RestartMap() {
+    eng::Time::setTimeScale(1.f);
+    if (character::LevelFader* f = levelLoadFade.get()) {
+        f->StopFades();
+        f->FadeOutAndReload(eng::Color(0, 0, 0, 1), 1.2f);
+    }
+    restarting = true;
+    if (character::Walker* w = FPSWalkerComponent.get()) w->StopMoving();
+    if (character::Weapon* wpn = CurrentWeapon()) wpn->StopShooting();
+}

@@ -1,0 +1,37 @@
+#include "player/ui_aim.h"
+
+#include "core/game_controller.h"
+#include "platform/engine/world.h"
+#include "player/smooth_mouse_look.h"
+
+void UI_Aim::Awake() {
+    if (!PlayerAim && eng::World::Exists()) PlayerAim = eng::World::Get().FindObjectOfType<SmoothMouseLook>();
+    if (Corventa::GameController* gc = Corventa::GameController::Instance()) gc->uiAim = this;
+}
+
+void UI_Aim::OnBeginDrag(ui::PointerEventData& e) {
+    canMouseLook = true;
+    myData = &e;
+}
+
+void UI_Aim::OnDrag(ui::PointerEventData& e) { myData = &e; }
+
+void UI_Aim::OnEndDrag(ui::PointerEventData& e) {
+    myData = &e;
+    canMouseLook = false;
+}
+
+void UI_Aim::Update() {
+    SmoothMouseLook* look = PlayerAim.get();
+    if (!look) {
+        // The player may arrive after the HUD (a sky diver landing hands over later).
+        if (eng::World::Exists()) PlayerAim = eng::World::Get().FindObjectOfType<SmoothMouseLook>();
+        look = PlayerAim.get();
+        if (!look) return;
+    }
+    look->canMouseLook = canMouseLook;
+    if (myData) {
+        deltaOfPointer = myData->delta;
+        look->setMouseData(deltaOfPointer.x, deltaOfPointer.y);
+    }
+}

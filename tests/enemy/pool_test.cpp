@@ -1,0 +1,219 @@
+// The object pool, the ragdoll's pushes and drop, grenades and the rocket.
+#include "tests/enemy/enemy_fixture.h"
+
+#include "enemy/rpg_rocket.h"
+#include "platform/engine/scene.h"
+
+namespace enemytest {
+namespace {
+
+// A template made in code: one object carrying the given components' types by name.
+eng::Prefab* MakePrefab(const std::string& name, nlohmann::json root) {
+    auto p = std::make_unique<eng::Prefab>();
+    p->name = name;
+    p->file = "tests/enemy/" + name;
+    p->root = std::move(root);
+    return eng::Assets::Add(std::move(p));
+}
+
+class PoolTest : public EnemyLevel {
+protected:
+    PoolingManager* pool = nullptr;
+    void MakePool(PoolObjectType type, eng::Prefab* prefab, int count) {
+        eng::GameObject* go = world->CreateObject("Pool");
+        go->SetActive(false);
+        pool = go->AddComponent<PoolingManager>();
+        PoolingManager::PoolObject entry;
+        entry.name = "entry";
+        entry.typeOfObject = type;
+        entry.prefab = prefab;
+        entry.numberOfPool = count;
+        pool->pools.push_back(entry);
+        go->SetActive(true);
+    }
+};
+
+TEST_F(PoolTest, HandsOutInactiveCopiesAndGrowsByOne) {
+    MakePool(PoolObjectType::Bullet, MakePrefab("PoolTestThing", {{"name", "Thing"}}), 1);
+    auto& list = pool->pools[0].list;
+    ASSERT_EQ(list.size(), 1u);
+    EXPECT_EQ(list[0]->name, "Bullet");
+    EXPECT_FALSE(list[0]->activeSelf());
+
+    eng::GameObject* a = pool->getPoolGameObject(PoolObjectType::Bullet, {1, 2, 3}, eng::Quat{});
+    ASSERT_EQ(a, list[0].get());
+    EXPECT_FALSE(a->activeSelf()) << "the caller activates it";
+    EXPECT_EQ(a->transform()->position(), (eng::Vec3{1, 2, 3}));
+    // Not activated: still available.
+    EXPECT_EQ(pool->getPoolGameObject(PoolObjectType::Bullet, {}, eng::Quat{}), a);
+    a->SetActive(true);
+    eng::GameObject* b = pool->getPoolGameObject(PoolObjectType::Bullet, {4, 5, 6}, eng::Quat{});
+    ASSERT_NE(b, nullptr);
+    EXPECT_NE(b, a);
+    EXPECT_EQ(list.size(), 2u);
+    EXPECT_EQ(b->transform()->position(), (eng::Vec3{4, 5, 6}));
+    EXPECT_TRUE(eng::Log::Seen("print count1"));
+    EXPECT_EQ(pool->poolObject.get(), b);
+}
+
+TEST_F(PoolTest, SkipsDestroyedCopiesAndMissingKinds) {
+    MakePool(PoolObjectType::EnemyRagdoll, MakePrefab("PoolTestThing2", {{"name", "Thing"}}), 2);
+    auto& list = pool->pools[0].list;
+    eng::Destroy(list[0].get());
+    Frames(1);
+    eng::GameObject* got = pool->getPoolGameObject(PoolObjectType::EnemyRagdoll, {}, eng::Quat{});
+    EXPECT_EQ(got, list[1].get());
+    EXPECT_EQ(pool->getPoolGameObject(PoolObjectType::Grenade, {}, eng::Quat{}), nullptr);
+    pool->ResetObject(PoolObjectType::EnemyRagdoll, got);
+    list[1]->SetActive(true);
+    pool->ResetObject(PoolObjectType::Bullet, list[1].get());
+    EXPECT_FALSE(list[1]->activeSelf());
+}
+
+// A small ragdoll: root with two limbs named like the enemy's parts.
+eng::GameObject* MakeRagdoll(eng::World& w) {
+    eng::GameObject* root = w.CreateObject("EnemyRagdoll");
+    root->AddComponent<RagdollSettings>()->force = 3.f;
+    for (const char* name : {"Head", "Spine"}) {
+        eng::GameObject* limb = w.CreateObject(name, root->transform());
+        limb->layer = kRagdollLayer;
+        limb->transform()->setLocalPosition({0, name[0] == 'H' ? 1.6f : 1.1f, 0});
+        limb->AddComponent<phys::SphereCollider>()->radius = 0.15f;
+        limb->AddComponent<phys::Rigidbody>()->useGravity = false;
+    }
+    return root;
+}
+
+TEST_F(PoolTest, ExplosionPushesEveryLimbABulletOnlyTheOneHit) {
+    MakePlayer();
+    Enemy* e = MakeEnemy({0, 0, 10}, Behaviour::CoverAttack, State::None);
+    eng::GameObject* head = e->transform()->Find("Head")->gameObject();
+    eng::Transform* headHit = e->transform()->Find("Head/HeadHit");
+    for (bool explosion : {true, false}) {
+        eng::GameObject* rag = MakeRagdoll(*world);
+        auto* rs = rag->GetComponent<RagdollSettings>();
+        rs->hitMask = 0;  // no sphere-cast shortcut
+        // Attacker straight in front: the push direction has no x part.
+        rs->UpdateTransform(e->transform(), headHit, playerObj->transform(), explosion);
+        EXPECT_EQ(rag->transform()->Find("Head")->position(), head->transform()->position())
+            << "pose copied from the enemy";
+        Frames(2);
+        auto* headBody = rag->transform()->Find("Head")->gameObject()->GetComponent<phys::Rigidbody>();
+        auto* spineBody = rag->transform()->Find("Spine")->gameObject()->GetComponent<phys::Rigidbody>();
+        EXPECT_GT(headBody->velocity.Magnitude(), 0.1f) << (explosion ? "explosion" : "bullet");
+        if (explosion) EXPECT_GT(spineBody->velocity.Magnitude(), 0.1f);
+        else EXPECT_LT(spineBody->velocity.Magnitude(), 1e-3f);
+        eng::Destroy(rag);
+        Frames(1);
+    }
+}
+
+class DropProbe : public eng::Component, public IDropPickup {
+public:
+    std::vector<Generic::InventoryType> got;
+    Inventory::ModelType model = Inventory::ModelType::Box;
+    int calls = 0;
+    void SetPickUpItem(const std::vector<Generic::InventoryType>& l, Inventory::ModelType m) override {
+        got = l;
+        model = m;
+        ++calls;
+        gameObject()->SetActive(true);
+    }
+};
+
+TEST_F(PoolTest, RagdollDropsAMysteryBoxAfterItsLifetimeUnlessTheListIsEmpty) {
+    eng::GameObject* pickupGo = world->CreateObject("Pickup");
+    auto* probe = pickupGo->AddComponent<DropProbe>();
+    pickupGo->SetActive(false);
+    eng::GameObject* pg = world->CreateObject("Pool");
+    pool = pg->AddComponent<PoolingManager>();
+    PoolingManager::PoolObject entry;
+    entry.typeOfObject = PoolObjectType::PickUpItem;
+    entry.list.push_back(pickupGo);
+    pool->pools.push_back(entry);
+
+    for (bool empty : {false, true}) {
+        eng::GameObject* rag = MakeRagdoll(*world);
+        eng::Ref<eng::GameObject> ref = rag;
+        auto* rs = rag->GetComponent<RagdollSettings>();
+        rs->lifeTime = 2.f;
+        if (!empty) rs->dropItemList = {Generic::InventoryType::Health, Generic::InventoryType::Drinks};
+        rs->UpdateTransform(nullptr, nullptr, nullptr, false);
+        Seconds(1.9f);
+        EXPECT_TRUE(ref);
+        Seconds(0.2f);
+        EXPECT_FALSE(ref) << "removed after its lifetime";
+        if (!empty) {
+            EXPECT_EQ(probe->calls, 1);
+            EXPECT_EQ(probe->model, Inventory::ModelType::MysteryBox);
+            EXPECT_EQ(probe->got.size(), 2u);
+            pickupGo->SetActive(false);
+        } else {
+            EXPECT_EQ(probe->calls, 1) << "an empty drop list places nothing";
+        }
+    }
+}
+
+TEST_F(PoolTest, GrenadeHurtsFullyInsideItsRadiusAndNotAtAllOutside) {
+    for (float distance : {1.f, 6.5f, 7.2f, 9.f}) {
+        eng::Time::Reset();
+        MakePlayer({distance, 0, 0});
+        fps->hitPoints = 200.f;
+        fps->maximumHitPoints = 200.f;
+        eng::GameObject* g = world->CreateObject("Grenade");
+        g->transform()->setPosition({0, 0.9f, 0});
+        auto* grenade = g->AddComponent<Grenade>();
+        Grenade::Blast b;
+        b.damage = 40.f;
+        b.blastDelay = 3.f;
+        b.range = 0.f;  // no throw: it lies where it is
+        b.blastLayers = 1 << kPlayerLayer;
+        grenade->GrenadeBlast(b);
+        Seconds(2.9f);
+        EXPECT_FLOAT_EQ(fps->hitPoints, 200.f);
+        Seconds(0.2f);
+        // The capsule's surface is 0.4 m nearer than its axis.
+        const bool inside = distance - 0.4f <= 7.f;
+        EXPECT_FLOAT_EQ(fps->hitPoints, inside ? 160.f : 200.f) << "player at " << distance;
+        Seconds(2.1f);
+        EXPECT_FALSE(g->activeSelf()) << "back to the pool";
+        eng::Destroy(g);
+        eng::Destroy(playerObj);
+        Frames(1);
+    }
+}
+
+TEST_F(PoolTest, RocketFliesAtConstantSpeedAndHurtsThePartItStrikes) {
+    MakePlayer({0, 0, -20});
+    Enemy* e = MakeEnemy({0, 0, 60}, Behaviour::CoverAttack, State::None);
+    e->currentHealth = 500.f;
+    // A part deeper than one physics step of the rocket (1.6 m), so the contact is not stepped over.
+    eng::GameObject* shield = world->CreateObject("Shield", e->transform());
+    shield->transform()->setLocalPosition({0, 1.1f, 0});
+    shield->AddComponent<phys::BoxCollider>()->size = {2, 2, 3};
+    shield->AddComponent<DamageManager>()->currentPart = BodyPart::Body;
+    eng::GameObject* r = world->CreateObject("Rocket");
+    r->SetActive(false);
+    r->transform()->setPosition({0, 1.1f, 0});
+    auto* body = r->AddComponent<phys::Rigidbody>();
+    body->useGravity = false;
+    r->AddComponent<phys::SphereCollider>()->radius = 0.1f;
+    auto* rocket = r->AddComponent<RPGRocket>();
+    rocket->damage = 60.f;
+    rocket->Lifetime = 5;
+    r->SetActive(true);
+    eng::Ref<eng::GameObject> ref = r;
+    Seconds(0.2f);
+    ASSERT_TRUE(ref);
+    EXPECT_NEAR(body->velocity.Magnitude(), 80.f, 1e-3f);
+    Seconds(0.2f);
+    ASSERT_TRUE(ref);
+    EXPECT_NEAR(body->velocity.Magnitude(), 80.f, 1e-3f);
+    EXPECT_NEAR(r->transform()->position().z, 0.4f * 80.f, 1.7f);
+    Seconds(0.5f);  // the part's face at 58.5 m is reached after 0.73 s
+    EXPECT_FALSE(ref) << "gone at the first contact";
+    EXPECT_FLOAT_EQ(e->currentHealth, 440.f) << "the body part took the rocket's damage";
+}
+
+}  // namespace
+}  // namespace enemytest

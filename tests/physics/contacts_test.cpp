@@ -1,0 +1,215 @@
+// Rigid bodies, trigger and collision reports, and the layer collision matrix.
+#include "fixture.h"
+
+using namespace phystest;
+
+namespace {
+
+class ContactTest : public PhysicsTest {
+protected:
+    // A kinematic body on its own object that game code moves by its transform.
+    GameObject* Mover(const std::string& name, Vec3 pos, int layer = 0) {
+        GameObject* go = Obj(name, pos, layer);
+        go->AddComponent<Rigidbody>()->isKinematic = true;
+        go->AddComponent<SphereCollider>()->radius = 0.5f;
+        return go;
+    }
+};
+
+TEST_F(ContactTest, DynamicBodyFallsRestsOnTheGroundAndReportsOneCollision) {
+    Ground();
+    GameObject* crate = Obj("Crate", {0, 3, 0});
+    crate->AddComponent<BoxCollider>();
+    auto* rb = crate->AddComponent<Rigidbody>();
+    auto* probe = crate->AddComponent<Probe>();
+    auto* groundProbe = world->Find("Ground")->AddComponent<Probe>();
+    Frames(180);
+    EXPECT_NEAR(crate->transform()->position().y, 0.5f, 0.03f);
+    EXPECT_LT(rb->velocity.Magnitude(), 0.05f);
+    EXPECT_EQ(probe->log, (std::vector<std::string>{"hit Ground"}));
+    EXPECT_EQ(groundProbe->log, (std::vector<std::string>{"hit Crate"}));
+}
+
+TEST_F(ContactTest, ForcesImpulsesAndConstraints) {
+    Physics::setGravity({0, 0, 0});
+    GameObject* a = Obj("A", {0, 0, 0});
+    a->AddComponent<SphereCollider>();
+    auto* rb = a->AddComponent<Rigidbody>();
+    rb->mass = 2;
+    rb->AddForce({4, 0, 0}, ForceMode::Impulse);
+    EXPECT_EQ(rb->velocity, Vec3(2, 0, 0)) << "an impulse changes velocity at once";
+    rb->AddForce({0, 0, 3}, ForceMode::VelocityChange);
+    EXPECT_EQ(rb->velocity, Vec3(2, 0, 3));
+    rb->velocity = {};
+    rb->AddForce({0, 100, 0});  // newtons, over one 0.02 s step: 1 m/s for 2 kg
+    Frames(2);                  // two frames hold exactly one physics step
+    EXPECT_NEAR(rb->velocity.y, 1.f, 1e-3);
+    rb->velocity = {};
+    rb->constraints = RigidbodyConstraints::FreezePositionX | RigidbodyConstraints::FreezeRotation;
+    rb->velocity = {5, 0, 0};
+    rb->AddTorque({0, 10, 0}, ForceMode::Impulse);
+    Frames(6);
+    EXPECT_NEAR(a->transform()->position().x, 0, 1e-4) << "frozen axis";
+    EXPECT_EQ(a->transform()->rotation(), Quat::Identity());
+    // Off-centre impulses spin the body.
+    rb->constraints = RigidbodyConstraints::None;
+    rb->AddForceAtPosition({0, 0, 1}, a->transform()->position() + Vec3{0.5f, 0, 0}, ForceMode::Impulse);
+    EXPECT_GT(rb->angularVelocity.Magnitude(), 0.1f);
+}
+
+TEST_F(ContactTest, GravitySwitchAndKinematicBodiesFollowTheirTransform) {
+    GameObject* a = Obj("A", {0, 10, 0});
+    a->AddComponent<SphereCollider>();
+    auto* rb = a->AddComponent<Rigidbody>();
+    rb->useGravity = false;
+    Frames(30);
+    EXPECT_NEAR(a->transform()->position().y, 10, 1e-4);
+    rb->useGravity = true;
+    Frames(30);
+    EXPECT_LT(a->transform()->position().y, 9);
+    rb->isKinematic = true;
+    a->transform()->setPosition({3, 20, 0});
+    Frames(10);
+    EXPECT_EQ(a->transform()->position(), Vec3(3, 20, 0));
+    rb->MovePosition({4, 20, 0});
+    Frames(2);
+    EXPECT_EQ(a->transform()->position(), Vec3(4, 20, 0));
+}
+
+TEST_F(ContactTest, KinematicBodyPushesADynamicOne) {
+    Physics::setGravity({0, 0, 0});
+    GameObject* pusher = Mover("Pusher", {-2, 0, 0});
+    GameObject* ball = Obj("Ball", {0, 0, 0});
+    ball->AddComponent<SphereCollider>()->radius = 0.5f;
+    ball->AddComponent<Rigidbody>();
+    for (int i = 0; i < 60; ++i) {
+        pusher->transform()->setPosition(pusher->transform()->position() + Vec3{0.05f, 0, 0});
+        Frames(1);
+    }
+    EXPECT_GT(ball->transform()->position().x, 0.5f);
+}
+
+TEST_F(ContactTest, TriggerEnterAndExitOncePerPairAsABodyPassesThrough) {
+    Box("Zone", {0, 0, 0}, {2, 2, 2}, 0, true)->gameObject()->AddComponent<Probe>();
+    GameObject* m = Mover("Mover", {-5, 0, 0});
+    auto* mp = m->AddComponent<Probe>();
+    for (int i = 0; i <= 100; ++i) {
+        m->transform()->setPosition({-5 + 0.1f * i, 0, 0});
+        Frames(1);
+    }
+    auto* zp = world->Find("Zone")->GetComponent<Probe>();
+    EXPECT_EQ(zp->log, (std::vector<std::string>{"enter Mover", "exit Mover"}));
+    EXPECT_EQ(mp->log, (std::vector<std::string>{"enter Zone", "exit Zone"}));
+}
+
+TEST_F(ContactTest, StaticCollidersTouchingStaticTriggersReportNothing) {
+    auto* zp = Box("Zone", {0, 0, 0}, {2, 2, 2}, 0, true)->gameObject()->AddComponent<Probe>();
+    Box("Crate", {0, 0, 0}, {1, 1, 1});
+    Frames(5);
+    EXPECT_TRUE(zp->log.empty());
+}
+
+// The pair ends once whichever way one side leaves.
+TEST_F(ContactTest, TriggerExitWhenOneSideIsDeactivatedDisabledOrDestroyed) {
+    enum How { DeactivateMover, DisableMoverCollider, DestroyMover, DeactivateZone, DestroyZone };
+    for (How how : {DeactivateMover, DisableMoverCollider, DestroyMover, DeactivateZone, DestroyZone}) {
+        SCOPED_TRACE(int(how));
+        GameObject* zone = Box("Zone", {0, 0, 0}, {2, 2, 2}, 0, true)->gameObject();
+        auto* zp = zone->AddComponent<Probe>();
+        GameObject* m = Mover("Mover", {0, 0, 0});
+        auto* mp = m->AddComponent<Probe>();
+        Frames(2);
+        ASSERT_EQ(zp->log, (std::vector<std::string>{"enter Mover"}));
+        switch (how) {
+            case DeactivateMover: m->SetActive(false); break;
+            case DisableMoverCollider: m->GetComponent<SphereCollider>()->setEnabled(false); break;
+            case DestroyMover: Destroy(m); break;
+            case DeactivateZone: zone->SetActive(false); break;
+            case DestroyZone: Destroy(zone); break;
+        }
+        Frames(3);
+        bool zoneGone = how == DeactivateZone || how == DestroyZone;
+        bool moverGone = how == DeactivateMover || how == DestroyMover;
+        if (!zoneGone) EXPECT_EQ(zp->log, (std::vector<std::string>{"enter Mover", "exit Mover"}));
+        if (!moverGone) EXPECT_EQ(mp->log, (std::vector<std::string>{"enter Zone", "exit Zone"}));
+        // Re-enabling starts a new pair with a new enter.
+        if (how == DisableMoverCollider) {
+            m->GetComponent<SphereCollider>()->setEnabled(true);
+            Frames(2);
+            EXPECT_EQ(zp->Count("enter Mover"), 2);
+        }
+        if (ObjectTable::Get(zone->handle())) Destroy(zone);
+        if (ObjectTable::Get(m->handle())) Destroy(m);
+        Frames(1);
+    }
+}
+
+TEST_F(ContactTest, ChildColliderReportsToItsObjectAndItsRigidbodysObject) {
+    Box("Zone", {0, 0, 0}, {2, 2, 2}, 0, true)->gameObject()->AddComponent<Probe>();
+    GameObject* body = Obj("Body", {0, 5, 0});
+    auto* rb = body->AddComponent<Rigidbody>();
+    rb->isKinematic = true;
+    auto* bp = body->AddComponent<Probe>();
+    GameObject* hand = Obj("Hand", {0, 6, 0}, 0, body->transform());
+    hand->AddComponent<SphereCollider>()->radius = 0.2f;
+    auto* hp = hand->AddComponent<Probe>();
+    Frames(1);
+    EXPECT_EQ(hand->GetComponent<SphereCollider>()->attachedRigidbody(), rb);
+    body->transform()->setPosition({0, -1, 0});  // the hand is now at the zone's centre
+    Frames(2);
+    EXPECT_EQ(bp->log, (std::vector<std::string>{"enter Zone"}));
+    EXPECT_EQ(hp->log, (std::vector<std::string>{"enter Zone"}));
+    EXPECT_EQ(world->Find("Zone")->GetComponent<Probe>()->log, (std::vector<std::string>{"enter Hand"}));
+}
+
+TEST_F(ContactTest, LayerMatrixStopsCollisionsAndTriggerReports) {
+    Ground(0);
+    GameObject* ghost = Obj("Ghost", {0, 2, 0}, 9);
+    ghost->AddComponent<SphereCollider>()->radius = 0.5f;
+    ghost->AddComponent<Rigidbody>();
+    GameObject* solid = Obj("Solid", {3, 2, 0}, 10);
+    solid->AddComponent<SphereCollider>()->radius = 0.5f;
+    solid->AddComponent<Rigidbody>();
+    auto* zp = Box("Zone", {0, 5, 0}, {2, 2, 2}, 0, true)->gameObject()->AddComponent<Probe>();
+    GameObject* m = Mover("Mover", {0, 5, 0}, 9);
+    Physics::IgnoreLayerCollision(9, 0);
+    EXPECT_TRUE(Physics::GetIgnoreLayerCollision(0, 9)) << "symmetric";
+    EXPECT_FALSE(Physics::GetIgnoreLayerCollision(10, 0));
+    Frames(60);
+    EXPECT_LT(ghost->transform()->position().y, -1) << "fell through the ignored ground";
+    EXPECT_NEAR(solid->transform()->position().y, 0.5f, 0.05f);
+    EXPECT_TRUE(zp->log.empty());
+    // Switching the pair back on lets the trigger see the mover again.
+    Physics::IgnoreLayerCollision(9, 0, false);
+    Frames(2);
+    EXPECT_EQ(zp->log, (std::vector<std::string>{"enter Mover"}));
+    Physics::IgnoreLayerCollision(9, 0, true);
+    Frames(2);
+    EXPECT_EQ(zp->log, (std::vector<std::string>{"enter Mover", "exit Mover"}));
+    (void)m;
+}
+
+TEST_F(ContactTest, JointsHoldBodiesAndBreakAboveTheirForce) {
+    GameObject* anchor = Obj("Anchor", {0, 5, 0});
+    anchor->AddComponent<Rigidbody>()->isKinematic = true;
+    anchor->AddComponent<SphereCollider>()->radius = 0.1f;
+    GameObject* bob = Obj("Bob", {1, 5, 0});
+    bob->AddComponent<SphereCollider>()->radius = 0.1f;
+    bob->AddComponent<Rigidbody>();
+    auto* hinge = bob->AddComponent<HingeJoint>();
+    hinge->connectedBody = anchor->GetComponent<Rigidbody>();
+    hinge->anchor = {-1, 0, 0};  // at the anchor
+    hinge->axis = {0, 0, 1};
+    Frames(120);
+    EXPECT_NEAR(Vec3::Distance(bob->transform()->position(), {0, 5, 0}), 1, 0.05f) << "swings on a 1 m arm";
+    EXPECT_LT(bob->transform()->position().y, 4.5f);
+    hinge->breakForce = 1;  // rebuilt below with the new limit
+    hinge->connectedBody = nullptr;
+    hinge->connectedBody = anchor->GetComponent<Rigidbody>();
+    auto* fixed = bob->AddComponent<FixedJoint>();
+    fixed->breakForce = 0.5f;
+    Frames(30);
+    EXPECT_TRUE(fixed->broken() || !ObjectTable::Get(fixed->handle()));
+}
+
+}  // namespace

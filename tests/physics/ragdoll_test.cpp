@@ -1,0 +1,96 @@
+// Ragdolls built from named limbs, the pose copy and pushes; physics components authored in data.
+#include <filesystem>
+#include <fstream>
+
+#include "fixture.h"
+#include "platform/engine/scene.h"
+
+using namespace phystest;
+
+namespace {
+
+class RagdollTest : public PhysicsTest {
+protected:
+    // Root / Hips / Spine / Head, each limb 0.5 m above the last.
+    GameObject* Skeleton(const std::string& name, Vec3 at) {
+        GameObject* root = Obj(name, at);
+        GameObject* hips = Obj("Hips", at + Vec3{0, 1, 0}, 0, root->transform());
+        GameObject* spine = Obj("Spine", at + Vec3{0, 1.5f, 0}, 0, hips->transform());
+        Obj("Head", at + Vec3{0, 2, 0}, 0, spine->transform());
+        return root;
+    }
+    std::vector<LimbSpec> Limbs() {
+        LimbSpec hips{"Hips", "", LimbShape::Box, {0, 0.2f, 0}, {0.4f, 0.4f, 0.3f}};
+        LimbSpec spine{"Hips/Spine", "Hips", LimbShape::Capsule, {0, 0.25f, 0}, {0.3f, 0.5f, 0.3f}, 0.15f};
+        LimbSpec head{"Hips/Spine/Head", "Hips/Spine", LimbShape::Sphere, {0, 0.15f, 0}, {}, 0.15f};
+        return {hips, spine, head};
+    }
+};
+
+TEST_F(RagdollTest, LimbsStayJoinedWhileTheyFall) {
+    Ground();
+    GameObject* root = Skeleton("Dead", {0, 0, 0});
+    Ragdoll* rd = RagdollBuilder::Build(root, Limbs());
+    ASSERT_EQ(rd->bodies.size(), 3u);
+    EXPECT_EQ(root->transform()->Find("Hips/Spine")->gameObject()->GetComponent<CharacterJoint>()->connectedBody.get(),
+              rd->bodies[0].get());
+    EXPECT_EQ(root->transform()->Find("Hips")->gameObject()->GetComponent<CharacterJoint>(), nullptr);
+    rd->Push({2, 0, 0}, root->transform()->Find("Hips/Spine/Head")->position());
+    Frames(240);
+    Vec3 hips = root->transform()->Find("Hips")->position();
+    Vec3 spine = root->transform()->Find("Hips/Spine")->position();
+    Vec3 head = root->transform()->Find("Hips/Spine/Head")->position();
+    EXPECT_LT(head.y, 1.f) << "fell over";
+    EXPECT_GT(head.y, -0.1f) << "on the ground, not through it";
+    EXPECT_NEAR(Vec3::Distance(hips, spine), 0.5f, 0.1f);
+    EXPECT_NEAR(Vec3::Distance(spine, head), 0.5f, 0.1f);
+}
+
+TEST_F(RagdollTest, CopyPoseMatchesChildrenByName) {
+    GameObject* enemy = Skeleton("Enemy", {5, 0, 2});
+    enemy->transform()->setRotation(Quat::Euler(0, 90, 0));
+    enemy->transform()->Find("Hips/Spine")->setLocalRotation(Quat::Euler(30, 0, 0));
+    GameObject* rag = Skeleton("Rag", {0, 0, 0});
+    Obj("Extra", {0, 0, 0}, 0, rag->transform());  // no counterpart: left alone
+    Ragdoll* rd = RagdollBuilder::Build(rag, Limbs());
+    rd->CopyPose(enemy->transform());
+    EXPECT_EQ(rag->transform()->position(), Vec3(5, 0, 2));
+    EXPECT_EQ(rag->transform()->Find("Hips/Spine/Head")->position(), enemy->transform()->Find("Hips/Spine/Head")->position());
+    // Simulation continues from the copied pose.
+    Frames(2);
+    EXPECT_LT(Vec3::Distance(rag->transform()->Find("Hips")->position(), enemy->transform()->Find("Hips")->position()),
+              0.05f);
+}
+
+TEST_F(RagdollTest, PhysicsComponentsLoadFromSceneFiles) {
+    namespace fs = std::filesystem;
+    fs::path dir = fs::temp_directory_path() / ("corventa_phys_" + std::to_string(::getpid()));
+    fs::create_directories(dir / "scenes");
+    std::ofstream(dir / "build.json") << R"({"scenes": ["Arena"]})";
+    std::ofstream(dir / "scenes/Arena.json") << R"({"objects": [
+      {"name": "Ground", "position": [0, -0.5, 0], "components": [{"type": "BoxCollider", "fields": {"size": [40, 1, 40]}}]},
+      {"name": "Crate", "layer": 8, "position": [0, 3, 0], "components": [
+        {"type": "BoxCollider", "fields": {"center": [0, 0, 0], "size": [1, 1, 1]}},
+        {"type": "Rigidbody", "fields": {"mass": 3, "drag": 0.5, "constraints": "FreezeRotation"}}]},
+      {"name": "Wall", "components": [{"type": "MeshCollider", "fields": {
+        "boxes": [{"center": [5, 1, 0], "size": [1, 2, 4]}]}}]},
+      {"name": "Player", "position": [-5, 0, 0], "components": [
+        {"type": "CharacterController", "fields": {"radius": 0.4, "height": 1.8, "center": [0, 0.9, 0]}}]}
+    ]})";
+    Content::SetDir(dir.string());
+    BuildList::Reload();
+    ASSERT_TRUE(world->LoadSceneNow("Arena"));
+    auto* rb = world->Find("Crate")->GetComponent<Rigidbody>();
+    ASSERT_TRUE(rb);
+    EXPECT_EQ(rb->mass, 3);
+    EXPECT_EQ(rb->constraints, RigidbodyConstraints::FreezeRotation);
+    Frames(120);
+    EXPECT_NEAR(world->Find("Crate")->transform()->position().y, 0.5f, 0.05f);
+    RaycastHit hit;
+    ASSERT_TRUE(Physics::Raycast({0, 1, 0}, {1, 0, 0}, &hit));
+    EXPECT_EQ(hit.gameObject()->name, "Wall");
+    EXPECT_NEAR(hit.distance, 4.5f, 1e-3);
+    fs::remove_all(dir);
+}
+
+}  // namespace

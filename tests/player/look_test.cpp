@@ -1,0 +1,130 @@
+// The look component, the aim area, the head bob and the movement helpers.
+#include "player_range.h"
+
+#include "player/player_move.h"
+#include "player/ui_aim.h"
+
+using testing_support::GameTest;
+
+class LookTest : public GameTest {
+protected:
+    void SetUp() override {
+        GameTest::SetUp();
+        look = world->CreateObject("CameraRoot")->AddComponent<SmoothMouseLook>();
+        look->OnUI = true;
+        look->canMouseLook = true;
+        Step(1);
+    }
+    void Drag(float x, float y) {
+        look->setMouseData(x, y);
+        Step(1);
+    }
+    SmoothMouseLook* look = nullptr;
+};
+
+TEST_F(LookTest, ThirtyPixelDragTurnsTwelveDegreesAtSensitivityFour) {
+    ASSERT_FLOAT_EQ(look->sensitivityAmt, 4.f);
+    Drag(30.f, 0.f);
+    EXPECT_FLOAT_EQ(look->pointerX, 3.f);
+    EXPECT_FLOAT_EQ(look->rotationX, 12.f);
+    EXPECT_FLOAT_EQ(look->horizontalDelta, 12.f);
+    Drag(-30.f, 0.f);
+    EXPECT_FLOAT_EQ(look->horizontalDelta, -12.f);
+}
+
+TEST_F(LookTest, FrozenTimeDoesNotTurnTheView) {
+    eng::Time::setTimeScale(0.f);
+    Drag(30.f, 30.f);
+    EXPECT_FLOAT_EQ(look->rotationX, 0.f);
+    EXPECT_FLOAT_EQ(look->rotationY, 0.f);
+}
+
+TEST_F(LookTest, PitchStaysWithinItsLimitsLessTheVerticalRecoil) {
+    for (int i = 0; i < 20; ++i) Drag(0.f, 100.f);
+    EXPECT_FLOAT_EQ(look->rotationY, 85.f);
+    look->recoilY = 5.f;
+    Drag(0.f, 100.f);
+    EXPECT_FLOAT_EQ(look->rotationY, 80.f);
+    EXPECT_FLOAT_EQ(look->inputY, 85.f);
+    look->recoilY = 0.f;
+    for (int i = 0; i < 40; ++i) Drag(0.f, -100.f);
+    EXPECT_FLOAT_EQ(look->rotationY, -85.f);
+}
+
+TEST_F(LookTest, DeadZoneAimingIgnoresInputButNotRecoil) {
+    look->dzAiming = true;
+    Drag(30.f, 30.f);
+    EXPECT_FLOAT_EQ(look->rotationX, 0.f);
+    EXPECT_FLOAT_EQ(look->rotationY, 0.f);
+    look->recoilY = 100.f;  // beyond the limit: folded into the pitch
+    Drag(0.f, 0.f);
+    EXPECT_FLOAT_EQ(look->recoilY, 0.f);
+    EXPECT_FLOAT_EQ(look->rotationY, 85.f);
+}
+
+TEST_F(LookTest, YawWrapsByItsRemainderAndFirstPersonTurnsTheTransform) {
+    look->thirdPerson = false;
+    look->smoothSpeed = 100.f;  // no smoothing
+    for (int i = 0; i < 10; ++i) Drag(100.f, 0.f);  // 400 degrees
+    EXPECT_NEAR(look->rotationX, 40.f, 1e-3);
+    EXPECT_NEAR(look->transform()->eulerAngles().y, 40.f, 0.01);
+    EXPECT_NEAR(look->transform()->eulerAngles().z, 0.f, 0.01) << "no roll";
+}
+
+TEST_F(LookTest, SensitivityComesFromStoredSettings) {
+    EXPECT_FLOAT_EQ(look->getSensitivity(), look->sensitivity) << "absent key";
+    look->SetSensitiviy(2.f);
+    EXPECT_FLOAT_EQ(eng::StoredSettings::GetFloat("Sensitivity"), 2.f);
+    EXPECT_FLOAT_EQ(look->sensitivityAmt, 2.f);
+    look->useLimit = true;
+    look->minimumX = -30.f;
+    look->maximumX = 30.f;
+    look->transform()->setLocalEulerAngles({0, 90, 0});
+    look->SetetXLimit();
+    EXPECT_FLOAT_EQ(look->minimumX, 60.f);
+    EXPECT_FLOAT_EQ(look->maximumX, 120.f);
+}
+
+TEST_F(LookTest, AimAreaPassesItsDragToTheLook) {
+    auto* aim = world->CreateObject("AimArea")->AddComponent<UI_Aim>();
+    EXPECT_EQ(aim->PlayerAim.get(), look);
+    look->canMouseLook = false;
+    ui::PointerEventData e;
+    e.delta = {30.f, 0.f};
+    aim->OnBeginDrag(e);
+    aim->OnDrag(e);
+    Step(2);
+    EXPECT_TRUE(look->canMouseLook);
+    EXPECT_FLOAT_EQ(look->pointerX, 3.f);
+    EXPECT_GT(look->rotationX, 0.f);
+    aim->OnEndDrag(e);
+    Step(1);
+    EXPECT_FALSE(look->canMouseLook);
+}
+
+TEST_F(LookTest, HeadBobFollowsTheSineWhileMovingAndRestsAtTheMidPoint) {
+    auto* bob = world->CreateObject("Cam")->AddComponent<CameraHandler>();
+    bob->midPoint = 0.f;
+    bob->vertical = 1.f;
+    bob->timer = 1.f;
+    bob->Bob();
+    EXPECT_NEAR(bob->tempPos.y, std::sin(1.f) * 0.2f, 1e-6);
+    EXPECT_NEAR(bob->timer, 1.18f, 1e-6);
+    bob->timer = 6.2f;
+    bob->Bob();
+    EXPECT_NEAR(bob->timer, 6.38f - 6.2831855f, 1e-5);
+    bob->vertical = 0.f;
+    bob->Bob();
+    EXPECT_FLOAT_EQ(bob->timer, 0.f);
+    EXPECT_FLOAT_EQ(bob->tempPos.y, 0.f);
+}
+
+TEST_F(LookTest, SpinnerTurnsAtItsSpeedAndTheJumpCurveInterpolates) {
+    auto* spin = world->CreateObject("Gun")->AddComponent<GunRotationcontroller>();
+    StepSeconds(1.f);
+    EXPECT_NEAR(spin->transform()->eulerAngles().y, 60.f, 0.5);
+    JumpCurve c;
+    EXPECT_FLOAT_EQ(c.Evaluate(0.f), 1.f);
+    EXPECT_FLOAT_EQ(c.Evaluate(0.25f), 0.5f);
+    EXPECT_FLOAT_EQ(c.Evaluate(2.f), 0.f);
+}

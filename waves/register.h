@@ -1,0 +1,3 @@
+#pragma once
+// Registers WavesHandler and ShadowObject for scenes and prefabs.
+void RegisterWavesTypes();

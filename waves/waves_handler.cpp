@@ -1,0 +1,132 @@
+#include "waves/waves_handler.h"
+
+#include "core/game_controller.h"
+#include "enemy/pooling_manager.h"
+#include "hud/rfps_ui_controller.h"
+#include "platform/engine/log.h"
+#include "platform/engine/world.h"
+#include "player/fps_player.h"
+
+namespace Corventa::Waves {
+
+namespace {
+bool HubPaused() {
+    GameController* hub = GameController::Instance();
+    return hub && hub->IsPaused;
+}
+}  // namespace
+
+void ShadowObject::Start() {
+    GameController* hub = GameController::Instance();
+    WavesHandler* waves = hub ? hub->wavesHandler.get() : nullptr;
+    if (!waves) {
+        eng::Log::Warningf("%s: no waves handler to join", gameObject()->name.c_str());
+        return;
+    }
+    waves->waveEnemy.shadowList.push_back(this);
+}
+
+void WavesHandler::OnEnable() {
+    if (GameController* hub = GameController::Instance()) hub->wavesHandler = this;
+    PauseWave(false);
+}
+
+void WavesHandler::OnDisable() { StopRoutine(wave_); }
+
+void WavesHandler::RunWaves() {
+    StopRoutine(wave_);
+    wave_ = StartRoutine(WaveRoutine());
+}
+
+void WavesHandler::PauseWave(bool isPaused) {
+    if (isPaused) {
+        StopRoutine(wave_);
+        return;
+    }
+    if (!isStart) StartWave();
+    else RunWaves();
+}
+
+void WavesHandler::StartWave() {
+    isStart = true;
+    alertEnemies = 0;
+    killedEnemies = 0;
+    GameController* hub = GameController::Instance();
+    FPSPlayer* p = hub ? hub->fpsPlayer.get() : nullptr;
+    playerTrans = p ? p->transform() : nullptr;
+    maxEnemies = waveEnemy.maxEnemy;
+    RunWaves();
+}
+
+eng::Routine WavesHandler::WaveRoutine() {
+    for (;;) {
+        if (alertEnemies >= waveEnemy.maximumInWave) {
+            co_await eng::NextFrame{};
+        } else {
+            auto& list = waveEnemy.shadowList;
+            for (size_t i = 0; i < list.size(); ++i) {
+                ShadowObject* marker = list[i].get();
+                if (!marker || !marker->gameObject()->activeInHierarchy() || marker->waveType != WavesType::Enemy)
+                    continue;
+                eng::Transform* p = playerTrans.get();
+                if (!p) continue;
+                eng::Transform* mt = marker->transform();
+                playerDistance = eng::Vec3::Distance(p->position(), mt->position());
+                if (playerDistance > waveEnemy.spawnPlayerDistance || alertEnemies >= waveEnemy.maximumInWave ||
+                    alertEnemies + killedEnemies >= waveEnemy.maxEnemy)
+                    continue;
+                // Spawning waits while the level is paused; otherwise it goes on in this pass.
+                if (HubPaused()) {
+                    eng::Ref<ShadowObject> keep = marker;
+                    co_await eng::WaitUntil([] { return !HubPaused(); });
+                    marker = keep.get();
+                    if (!marker) continue;  // went while the level was paused
+                }
+                mt = marker->transform();
+                ++alertEnemies;
+                eng::GameObject* enemy = nullptr;
+                if (AI::PoolingManager* pool = AI::PoolingManager::Instance())
+                    enemy = pool->getPoolGameObject(AI::PoolObjectType::Enemy, mt->position(), mt->localRotation());
+                obj = enemy;
+                if (enemy) {
+                    enemy->SetActive(true);
+                } else {
+                    // Nothing to spawn: do not count a soldier that never came.
+                    --alertEnemies;
+                    eng::Log::Error("WavesHandler: the pool has no Enemy to spawn");
+                }
+                marker->gameObject()->SetActive(false);
+                // The list may have been changed by what ran while waiting; find the marker again.
+                for (size_t j = 0; j < list.size(); ++j) {
+                    if (list[j].get() == marker) {
+                        list.erase(list.begin() + std::ptrdiff_t(j));
+                        if (j <= i) i = j;
+                        break;
+                    }
+                }
+                // The scan goes on at the next index; the entry that moved into this place is
+                // looked at in a later pass.
+            }
+            co_await eng::NextFrame{};
+        }
+        if (alertEnemies + killedEnemies >= waveEnemy.maxEnemy) co_return;  // everyone has been spawned
+    }
+}
+
+void WavesHandler::EnemyKilled() {
+    --alertEnemies;
+    ++killedEnemies;
+    GameController* hub = GameController::Instance();
+    if (!hub) return;
+    if (MainMenuManager* profile = hub->menuManager) {
+        profile->UpdateAchievements(Achievements::Type::EnemyKill, 1);
+        profile->UpdateStatistics(Statistics::Type::EnemyKill, 1);
+    }
+    if (RFPSUIController* hud = hub->uiController.get()) hud->ShowKillCount(killedEnemies, hub->maxLevelEnemies);
+    if (killedEnemies >= hub->maxLevelEnemies) {
+        hub->OnGameCompleted();
+        StopRoutine(wave_);
+    }
+}
+
+}  // namespace Corventa::Waves

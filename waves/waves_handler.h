@@ -1,0 +1,68 @@
+#pragma once
+// Spawns enemy soldiers in wave levels. Spawn markers (ShadowObject) add themselves to the
+// handler; whenever the player comes within reach of a marker and fewer than `maximumInWave`
+// spawned enemies are alive, an enemy from the pool takes the marker's place and the marker is
+// retired. Kills are counted, reported to the statistics, achievements and HUD, and the level
+// completes when the hub's kill target is reached. Enabling the handler resumes (or first
+// starts) the waves; disabling it pauses them.
+#include <vector>
+
+#include <boost/describe.hpp>
+
+#include "platform/engine/handle.h"
+#include "platform/engine/object.h"
+#include "platform/engine/routine.h"
+
+namespace Corventa::Waves {
+
+enum class WavesType : int32_t { Enemy = 0 };
+BOOST_DESCRIBE_ENUM(WavesType, Enemy)
+
+// A spawn marker: its position and local rotation are the spawn pose.
+class ShadowObject : public eng::Component {
+public:
+    WavesType waveType = WavesType::Enemy;
+    void Start() override;
+    BOOST_DESCRIBE_CLASS(ShadowObject, (), (waveType), (), ())
+};
+
+class WavesHandler : public eng::Component {
+public:
+    struct WaveEnemy {
+        int maxEnemy = 5;                   // 1..50 enemies spawned in total
+        int maximumInWave = 2;              // 1..10 spawned enemies alive at once
+        float spawnPlayerDistance = 10.f;   // 5..100 m: a marker spawns once the player is this near
+        std::vector<eng::Ref<ShadowObject>> shadowList;  // markers not yet used
+        BOOST_DESCRIBE_CLASS(WaveEnemy, (), (maxEnemy, maximumInWave, spawnPlayerDistance, shadowList), (), ())
+    };
+
+    bool isStart = false;
+    WaveEnemy waveEnemy;
+    static inline int killedEnemies = 0;  // since the waves started
+    int maxEnemies = 0;
+    eng::Ref<eng::Transform> playerTrans;
+    float playerDistance = 0.f;
+    eng::Ref<eng::GameObject> obj;        // the enemy spawned last
+    int alertEnemies = 0;                 // spawned enemies alive
+
+    void EnemyKilled();
+    void PauseWave(bool isPaused);
+    void StartWave();
+    void Pause() { PauseWave(true); }
+    void Resume() { PauseWave(false); }
+
+    void OnEnable() override;
+    void OnDisable() override;
+
+    BOOST_DESCRIBE_CLASS(WavesHandler, (),
+                         (isStart, waveEnemy, maxEnemies, playerDistance, alertEnemies, EnemyKilled, StartWave,
+                          Pause, Resume),
+                         (), ())
+
+private:
+    eng::Routine WaveRoutine();
+    void RunWaves();
+    eng::RoutineHandle wave_;
+};
+
+}  // namespace Corventa::Waves
