@@ -76,8 +76,9 @@ int RunBench(const Options& o) {
     };
     if (int n = suffix("waves-"); n > 0) return workloads::RunWavesBench(n, a);
     if (int n = suffix("soldiers-"); n > 0) return workloads::RunSoldiersBench(n, a);
-    if (o.bench == "render" || o.bench.rfind("render", 0) == 0) return workloads::RunRenderBench(a);
-    std::fprintf(stderr, "error: unknown benchmark \"%s\" (waves-N, soldiers-N, render)\n", o.bench.c_str());
+    if (o.bench == "render") return workloads::RunRenderBench(a);
+    if (o.bench == "render-gameplay") return workloads::RunGameplayRenderBench(a);
+    std::fprintf(stderr, "error: unknown benchmark \"%s\" (waves-N, soldiers-N, render, render-gameplay)\n", o.bench.c_str());
     return 2;
 }
 

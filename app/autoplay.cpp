@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdlib>
 
 #include "core/game_controller.h"
 #include "enemy/ai.h"
@@ -66,8 +67,8 @@ eng::Vec3 AimTarget(Corventa::AI::AI* ai) {
 Autopilot::Autopilot() = default;
 Autopilot::~Autopilot() = default;
 
-json Autopilot::Report() const {
-    json r;
+const json& Autopilot::Report() const {
+    json& r = report_;
     r["result"] = result_;
     r["kills"] = kills_;
     r["killTarget"] = killTarget_;
@@ -341,7 +342,19 @@ void Autopilot::Fight() {
 
     bool onTarget = best && bestVisible && std::fabs(yawErr) < kFireCone && std::fabs(pitchErr) < kFireCone;
     bool canShoot = w && !w->reloading && w->bulletsLeft > 0;
-    SetFire(onTarget && canShoot);
+    if (!(onTarget && canShoot)) {
+        SetFire(false);
+    } else if (w->automatic) {
+        SetFire(true);
+    } else {
+        // A semi-automatic weapon fires once per press: tap at its fire rate.
+        uint64_t gap = uint64_t(std::ceil(w->fireRate * 60.f)) + 2;
+        if (firing_ && ticks_ >= firePressTick_ + 2) SetFire(false);
+        else if (!firing_ && ticks_ >= firePressTick_ + gap) {
+            SetFire(true);
+            firePressTick_ = ticks_;
+        }
+    }
 
     // Walk: towards a marker, or towards an enemy that has been out of sight for a while; stand
     // and shoot otherwise. Strafe round whatever stops the walk.
@@ -368,6 +381,12 @@ void Autopilot::Fight() {
     }
     lastPos_ = me;
     lastYawErr_ = yawErr;
+    if (std::getenv("CORVENTA_AUTOPILOT_DEBUG") && ticks_ % 30 == 0)
+        eng::Log::Infof("autopilot t=%.1f hp=%.0f target=%s vis=%d dist=%.1f yawErr=%.1f pitchErr=%.1f fire=%d "
+                        "ammo=%d/%d me=(%.1f,%.1f) ptr=(%.0f,%.0f) down=%d",
+                        eng::Time::time(), player->hitPoints, best ? best->gameObject()->name.c_str() : "-",
+                        int(bestVisible), dist, yawErr, pitchErr, int(firing_), w ? w->bulletsLeft : -1,
+                        w ? w->ammo : -1, me.x, me.z, pointerAt_.x, pointerAt_.y, int(pointerDown_));
 }
 
 }  // namespace app

@@ -26,8 +26,9 @@ public:
 
     void Tick();
     // result: "completed", "failed" or "running" (the last finished level's, else running);
-    // kills, killTarget, survivalTime (whole game seconds in the level), levels played.
-    nlohmann::json Report() const;
+    // kills, killTarget, survivalTime (whole game seconds in the level), levels played. The
+    // reference stays valid for the autopilot's life (callers may iterate it in place).
+    const nlohmann::json& Report() const;
 
 private:
     void Menu();
@@ -44,6 +45,7 @@ private:
     bool Click(eng::GameObject* go);
     bool VisibleFromCamera(eng::Vec3 point, eng::Transform* target) const;
 
+    mutable nlohmann::json report_;
     std::string result_ = "running";
     int kills_ = 0, killTarget_ = 0;
     int survival_ = 0;
@@ -60,6 +62,7 @@ private:
     eng::Vec2 pointerAt_{};
     bool aimPointKnown_ = false;
     bool firing_ = false;
+    uint64_t firePressTick_ = 0;
     std::string fireButton_, reloadButton_;
     uint64_t lastSeenTick_ = 0;  // last frame a target was visible
     float lastYawErr_ = 0.f;

@@ -30,21 +30,21 @@ void GameController::RecordSurvivalTime() {
 // A level ends once: whichever of failed or completed comes first wins, so the HUD opens one
 // panel and the survival time is counted once.
 void GameController::OnGameFailed() {
-    if (levelEnded_) {
+    if (isLevelEnded) {
         eng::Log::Info("level already ended: OnGameFailed ignored");
         return;
     }
-    levelEnded_ = true;
+    isLevelEnded = true;
     if (RFPSUIController* ui = uiController.get()) ui->OnGameFailed();
     RecordSurvivalTime();
 }
 
 void GameController::OnGameCompleted() {
-    if (levelEnded_) {
+    if (isLevelEnded) {
         eng::Log::Info("level already ended: OnGameCompleted ignored");
         return;
     }
-    levelEnded_ = true;
+    isLevelEnded = true;
     IsPaused = true;
     if (RFPSUIController* ui = uiController.get()) ui->OnGameCompleted();
     RecordSurvivalTime();

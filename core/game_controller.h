@@ -52,11 +52,13 @@ public:
     // The remembered hub while alive, else the first one in the loaded scene.
     static GameController* Instance() { return eng::FindInstance(_instance); }
 
+    bool isLevelEnded = false;  // failed or completed; a level ends once
+
     // End of the level. Each ends the level once: a later call of either is ignored, so the
     // survival time is recorded once.
     void OnGameFailed();
     void OnGameCompleted();
-    bool levelEnded() const { return levelEnded_; }
+    bool levelEnded() const { return isLevelEnded; }
     // Whole seconds of game clock since the hub was created.
     int SurvivalSeconds() const;
 
@@ -72,13 +74,12 @@ public:
     BOOST_DESCRIBE_CLASS(GameController, (eng::Component),
                          (FPSMAIN, playerHead, inputControl, fpsPlayer, playerCharacter, cameraHandler,
                           mainCamera, gameType, pathType, inputType, iv_Type, uiAim, testGame, level,
-                          survivalTime, gameData, menuManager, IsPaused, maxLevelEnemies, OnGameFailed,
+                          survivalTime, gameData, menuManager, IsPaused, maxLevelEnemies, isLevelEnded, OnGameFailed,
                           OnGameCompleted, OnNextCover, ChangePlayerState),
                          (), ())
 
 private:
     void RecordSurvivalTime();
-    bool levelEnded_ = false;
 };
 
 }  // namespace Corventa

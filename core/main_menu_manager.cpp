@@ -165,7 +165,10 @@ void MainMenuManager::Save() const {
         ach.push_back({{"type", int(a.type)}, {"Title", a.Title}, {"current", a.current},
                        {"isCompleted", a.isCompleted}, {"isRewadCollect", a.isRewadCollect}});
     json doc{{"version", 1}, {"details", DetailsToJson(mainMenuDetails)}, {"stats", stats}, {"achievements", ach}};
-    eng::StoredSettings::SetString(kProfileKey, doc.dump());
+    std::string text = doc.dump();
+    if (text == lastSaved_ && eng::StoredSettings::HasKey(kProfileKey)) return;
+    eng::StoredSettings::SetString(kProfileKey, text);
+    lastSaved_ = std::move(text);
 }
 
 void MainMenuManager::Restore() {
@@ -221,6 +224,7 @@ void MainMenuManager::Restore() {
     mainMenuDetails = details;
     gameStats = std::move(stats);
     gameAchievements = std::move(achievements);
+    lastSaved_ = text;
 }
 
 // ---- display ----

@@ -125,6 +125,9 @@ public:
     void Restore();
 
     BOOST_DESCRIBE_CLASS(MainMenuManager, (), (mainMenuDetails, gameStats, gameAchievements), (), ())
+
+private:
+    mutable std::string lastSaved_;  // skips writing the same profile twice (sliders, repeats)
 };
 
 // How a statistic reads on the statistics screen: "07 / 10", or "00 : 01 : 05 / 01 : 00 : 00".

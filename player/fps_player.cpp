@@ -6,6 +6,7 @@
 #include "core/game_controller.h"
 #include "core/rfps_sound_controller.h"
 #include "hud/dialog.h"
+#include "hud/mini_map_link.h"
 #include "hud/rfps_ui_controller.h"
 #include "hud/ui_element.h"
 #include "platform/audio/audio.h"
@@ -109,6 +110,8 @@ void FPSPlayer::Start() {
     targetTransform.Rotation = transform()->rotation();
     // 4-5.
     WireComponents();
+    if (character::CameraRig* rig = CameraControlComponent.get())
+        Corventa::MiniMap::AddMarker(rig->gameObject(), Corventa::MiniMap::MM_ItemType::Player);
     // 6. The pain overlay's own colour.
     if (eng::GameObject* pf = painFadeObj.get()) {
         pf->SetActive(true);
@@ -142,7 +145,19 @@ void FPSPlayer::Start() {
     if (character::LevelFader* f = levelLoadFade.get()) f->FadeIn(eng::Color(0, 0, 0, 1), 1.5f);
     // 12.
     StartAiming();
-    // 13. The value displays.
+    // 13. The value displays; a HUD that was not wired to the player lends its own by name.
+    if (gc)
+        if (RFPSUIController* hud = gc->uiController.get()) {
+            auto lend = [&](eng::Ref<eng::GameObject>& obj, const char* name) {
+                if (obj) return;
+                if (eng::Transform* t = hud->transform()->Find(name)) obj = t->gameObject();
+            };
+            lend(healthUiObj, "Health");
+            lend(hungerUiObj, "Hunger");
+            lend(thirstUiObj, "Thirst");
+            if (!uiShield)
+                if (eng::Transform* t = hud->transform()->Find("Shield")) uiShield = t->gameObject()->GetComponent<UIElement>();
+        }
     if (eng::GameObject* o = healthUiObj.get()) uiHealth = o->GetComponent<UIElement>();
     if (eng::GameObject* o = hungerUiObj.get()) uiHunger = o->GetComponent<UIElement>();
     if (eng::GameObject* o = thirstUiObj.get()) uiThirst = o->GetComponent<UIElement>();
@@ -477,7 +492,11 @@ void FPSPlayer::ShowDieDialog() {
     GameController* gc = GameController::Instance();
     if (gc) gc->IsPaused = true;
     if (InputControl* in = InputComponent.get()) in->PlayerDie(true);
-    if (character::Walker* w = FPSWalkerComponent.get()) { w->inputX = w->inputY = 0.f; }
+    // The player stands still while the dialog is up (no revive is wired behind "Wath Video").
+    if (character::Walker* w = FPSWalkerComponent.get()) {
+        w->inputX = w->inputY = 0.f;
+        w->canMove = false;
+    }
     if (gc)
         if (RFPSUIController* hud = gc->uiController.get()) {
             hud->End.Add<&FPSPlayer::TimeEnds>(this);

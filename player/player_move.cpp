@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "core/game_controller.h"
+#include "hud/hud_desktop_controls.h"
 #include "platform/character/model.h"
 #include "platform/character/camera_rig.h"
 #include "platform/engine/log.h"
@@ -98,6 +99,15 @@ void DesktopInput::Update() {
     InputControl* in = GetComponent<InputControl>();
     if (!in && gc) in = gc->inputControl.get();
     if (!in) return;
+    // A HUD with its own keyboard bindings already drives the buttons; pressing twice would
+    // undo toggles such as sprint.
+    bool hudKeys = eng::World::Get().FindObjectOfType<HudDesktopControls>() != nullptr;
+    if (!hudKeys) Buttons(in, gc);
+    Look(gc);
+}
+
+void DesktopInput::Buttons(InputControl* in, Corventa::GameController* gc) {
+    using input::Input;
     if (Input::GetButtonDown("fire")) in->fireHold = true;
     if (Input::GetButtonUp("fire")) in->fireHold = false;
     if (Input::GetButtonDown("aim")) in->ZoomWeapon();
@@ -117,8 +127,11 @@ void DesktopInput::Update() {
     if (Input::GetButtonDown("previousWeapon")) in->selectPrevPress = true;
     if (Input::GetButtonUp("previousWeapon")) in->selectPrevPress = false;
     if (Input::GetButtonDown("cameraMode") && gc) gc->ChangePlayerState();
+}
 
-    // Mouse look while the right button is held; the right stick always turns the view.
+// Mouse look while the right button is held; the right stick always turns the view.
+void DesktopInput::Look(Corventa::GameController* gc) {
+    using input::Input;
     if (!mouseLook || !gc) return;
     SmoothMouseLook* look = nullptr;
     if (eng::World::Exists()) look = eng::World::Get().FindObjectOfType<SmoothMouseLook>();

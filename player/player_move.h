@@ -11,6 +11,8 @@
 #include "platform/engine/routine.h"
 
 namespace phys { class CharacterController; }
+namespace Corventa { class GameController; }
+class InputControl;
 
 // Upward speed over time in the air: linear between keys (time seconds, value).
 struct JumpCurve {
@@ -66,7 +68,11 @@ public:
 // the on-screen buttons are.
 class DesktopInput : public eng::Component {
 public:
-    bool mouseLook = true;  // look with the mouse while the right button or pointer lock is held
+    bool mouseLook = true;  // look with the mouse while the right button is held
     void Update() override;
     BOOST_DESCRIBE_CLASS(DesktopInput, (eng::Component), (mouseLook), (), ())
+
+private:
+    void Buttons(InputControl* in, Corventa::GameController* gc);
+    void Look(Corventa::GameController* gc);
 };

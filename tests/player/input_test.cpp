@@ -113,3 +113,16 @@ TEST_F(InputTest, DieAnimationAndVolumeTwoSecondsAfterStart) {
     input->SetHeadBobbing(true);
     EXPECT_TRUE(hub->cameraHandler->isBobbing);
 }
+
+TEST_F(InputTest, DesktopKeysDriveTheSameActionsWhenTheHudHasNoKeyBindings) {
+    input::Install(*world);
+    input::Input::SimulateButton("reload", true);
+    Step(1);
+    input::Input::SimulateButton("reload", false);
+    EXPECT_TRUE(input->reloadPress);
+    input::Input::SimulateButton("sprint", true);
+    Step(1);
+    input::Input::SimulateButton("sprint", false);
+    Step(1);
+    EXPECT_TRUE(input->sprintHold) << "toggled once";
+}

@@ -8,6 +8,8 @@
 #include "platform/character/model.h"
 #include "platform/character/walker.h"
 #include "platform/character/weapons.h"
+#include "platform/render/components.h"
+#include "platform/render/humanoid.h"
 #include "player/camera_handler.h"
 #include "player/fps_player.h"
 #include "player/input_control.h"
@@ -66,4 +68,29 @@ TEST_F(PlayerSceneTest, ShootingTheTargetHitsItThroughTheHitInterface) {
     EXPECT_EQ(target->lastWeaponKind, 56) << "the M1911's item kind";
     EXPECT_FALSE(target->lastExplosion);
     EXPECT_EQ(player->PlayerWeaponsComponent->Current()->bulletsLeft, 7);
+}
+
+TEST_F(PlayerSceneTest, BodyShowsOnlyInThirdPersonAndHoldsTheCurrentWeapon) {
+    auto* model = hub->playerCharacter.get();
+    ASSERT_NE(model, nullptr);
+    auto bodyShown = [&] {
+        for (auto* r : model->gameObject()->GetComponentsInChildren<render::MeshRenderer>(true))
+            if (!r->enabled()) return false;
+        return true;
+    };
+    EXPECT_TRUE(bodyShown());
+    eng::Transform* hand = render::FindBone(model->transform(), "Hand.R");
+    ASSERT_NE(hand, nullptr);
+    ASSERT_NE(hand->Find("HeldWeapon"), nullptr);
+    EXPECT_EQ(hand->Find("HeldWeapon")->gameObject()->GetComponent<render::MeshRenderer>()->mesh, "pistol");
+    hub->ChangePlayerState();
+    Step(2);
+    EXPECT_FALSE(bodyShown()) << "first person hides the body";
+    auto* fpModel = player->PlayerWeaponsComponent->Current()->gameObject()->GetComponentInChildren<render::MeshRenderer>(true);
+    ASSERT_NE(fpModel, nullptr);
+    EXPECT_TRUE(fpModel->enabled()) << "and shows the first-person weapon";
+    hub->ChangePlayerState();
+    Step(2);
+    EXPECT_TRUE(bodyShown());
+    EXPECT_FALSE(fpModel->enabled());
 }

@@ -220,3 +220,34 @@ TEST_F(ThirstTest, FullThirstAlertsAndDrinkingDuringItEndsTheAlert) {
     EXPECT_FALSE(player->thirstAlert);
     EXPECT_TRUE(player->usePlayerThirst);
 }
+
+TEST_F(VitalsTest, AKnifeGuardFacingAMeleeAttackerBlocksPartOfTheHit) {
+    player->PlayerWeaponsComponent->SelectWeapon(1, 0);
+    StepSeconds(0.5f);
+    input->zoomHold = true;  // the knife's zoom raises the guard
+    Step(2);
+    ASSERT_TRUE(player->zoomed);
+    eng::GameObject* enemy = world->CreateObject("Enemy");
+    enemy->transform()->setPosition(player->transform()->position() + eng::Vec3(0, 0, 2));
+    player->ApplyDamage(20.f, enemy->transform(), true);
+    EXPECT_FLOAT_EQ(player->hitPoints, 100.f - 20.f * (1.f - 0.6f));
+    EXPECT_GT(player->blockAngle, 0.9f);
+    EXPECT_FALSE(player->blockState) << "the guard holds: the block flag is cleared for the next hit";
+    EXPECT_FALSE(player->painFadeObj->activeSelf()) << "no pain flash for a blocked hit";
+    EXPECT_EQ(fx->activeOneShots(), 0) << "no pain sound for a blocked hit";
+    // From behind the guard does nothing.
+    enemy->transform()->setPosition(player->transform()->position() - eng::Vec3(0, 0, 2));
+    player->ApplyDamage(20.f, enemy->transform(), true);
+    EXPECT_FLOAT_EQ(player->hitPoints, 92.f - 20.f);
+}
+
+TEST_F(VitalsTest, FirstPersonHitsKickTheCamera) {
+    hub->ChangePlayerState();
+    Step(30);
+    eng::Transform* cam = player->mainCamObj->transform();
+    eng::Quat before = cam->localRotation();
+    player->ApplyDamage(10.f, nullptr, false);
+    EXPECT_GT(eng::Quat::Angle(before, cam->localRotation()), 1.f);
+    StepSeconds(1.f);
+    EXPECT_LT(eng::Quat::Angle(eng::Quat{}, cam->localRotation()), 1.f) << "the rig settles the kick";
+}
