@@ -84,8 +84,7 @@ void FrontEnd::StartAutoplay() {
 bool FrontEnd::AutoplayFinished() const {
 #ifdef CORVENTA_HAS_AUTOPLAY
     if (impl_->pilot) {
-        auto r = impl_->pilot->Report();
-        return r.value("result", "running") != "running";
+        return impl_->pilot->Report().value("result", "running") != "running";
     }
 #endif
     return false;
@@ -110,7 +109,8 @@ bool FrontEnd::SaveScreenshot(const std::string& path) {
 void FrontEnd::FillReport(nlohmann::json& report) const {
 #ifdef CORVENTA_HAS_AUTOPLAY
     if (impl_->pilot) {
-        for (auto& [k, v] : impl_->pilot->Report().items()) report[k] = v;
+        nlohmann::json r = impl_->pilot->Report();
+        for (auto& [k, v] : r.items()) report[k] = v;
     }
 #endif
 }

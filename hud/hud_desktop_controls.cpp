@@ -5,6 +5,7 @@
 #include "platform/input/input.h"
 #include "platform/ui/event_system.h"
 #include "platform/ui/selectable.h"
+#include "player/input_control.h"
 
 namespace {
 // Whether the mouse is over a widget that takes clicks (a button, slider...), so that clicking it
@@ -53,7 +54,14 @@ void HudDesktopControls::Update() {
     } else {
         Handle(hud, "fire", HudControl::Fire);
     }
-    Handle(hud, "aim", HudControl::Zoom);
+    // Aim while the button is held (the right mouse button also turns the view).
+    if (Input::GetButtonDown("aim") && !aimHeld_) {
+        aimHeld_ = true;
+        hud->OnZoomButtonClick();
+    } else if (aimHeld_ && !Input::GetButton("aim")) {
+        aimHeld_ = false;
+        if (Zoomed()) hud->OnZoomButtonClick();
+    }
     Handle(hud, "reload", HudControl::Reload);
     Handle(hud, "jump", HudControl::Jump);
     Handle(hud, "crouch", HudControl::Cover);
@@ -73,8 +81,18 @@ void HudDesktopControls::Update() {
     }
 }
 
+bool HudDesktopControls::Zoomed() const {
+    auto* hub = Corventa::GameController::Instance();
+    InputControl* in = hub ? hub->inputControl.get() : nullptr;
+    return in && in->zoomHold;
+}
+
 void HudDesktopControls::OnDisable() {
     RFPSUIController* hud = controller.get();
+    if (aimHeld_) {
+        aimHeld_ = false;
+        if (hud && Zoomed()) hud->OnZoomButtonClick();
+    }
     for (int i = 0; i <= int(HudControl::Defuse); ++i) {
         if (!held_[i]) continue;
         held_[i] = false;

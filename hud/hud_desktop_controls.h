@@ -21,6 +21,8 @@ public:
 private:
     RFPSUIController* Hud();
     void Handle(RFPSUIController* hud, const char* action, HudControl c);
+    bool Zoomed() const;
+    bool aimHeld_ = false;
     bool fireFromUi_ = false;  // the mouse press that would fire went to a widget
     bool held_[int(HudControl::Defuse) + 1] = {};
 };

@@ -1,7 +1,9 @@
 #include "hud/mini_map_link.h"
 
 #include "core/game_controller.h"
+#include "enemy/ai.h"
 #include "hud/rfps_ui_controller.h"
+#include "platform/engine/time.h"
 
 namespace Corventa::MiniMap {
 
@@ -16,6 +18,15 @@ void MiniMapLink::Awake() {
 void MiniMapMarker::OnEnable() { AddMarker(gameObject(), type); }
 
 void MiniMapMarker::OnDisable() { RemoveMarker(gameObject()); }
+
+void MiniMapLink::Update() {
+    if (!trackEnemies || eng::Time::time() < nextScan_) return;
+    nextScan_ = eng::Time::time() + 0.25f;
+    minimap::MiniMap* map = GetComponent<minimap::MiniMap>();
+    if (!map) return;
+    for (AI::AI* ai : eng::World::Get().FindObjectsOfType<AI::AI>())
+        if (!map->IsTracked(ai->gameObject())) AddMarker(ai->gameObject(), MM_ItemType::Enemy);
+}
 
 minimap::MiniMap* LevelMiniMap() {
     GameController* hub = GameController::Instance();

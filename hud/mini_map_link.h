@@ -10,11 +10,17 @@
 namespace Corventa::MiniMap {
 
 // Beside the mini-map widget: on creation it registers that map as the hub's miniMap and takes
-// the view height from the level data.
+// the view height from the level data. With `trackEnemies` it also marks every enemy soldier
+// that comes into the level (checked four times a second), like a radar.
 class MiniMapLink : public eng::Component {
 public:
+    bool trackEnemies = true;
     void Awake() override;
-    BOOST_DESCRIBE_CLASS(MiniMapLink, (eng::Component), (), (), ())
+    void Update() override;
+    BOOST_DESCRIBE_CLASS(MiniMapLink, (eng::Component), (trackEnemies), (), ())
+
+private:
+    float nextScan_ = 0.f;
 };
 
 // Put on a level object (an enemy template, a pickup) to show it on the mini map while it is

@@ -1,15 +1,12 @@
 #include "menu/main_menu_controller.h"
 
 #include "platform/engine/log.h"
-#include "platform/engine/time.h"
 
 void MainMenuController::Awake() {
     if (!_instance) _instance = this;
 }
 
 void MainMenuController::OnLoadingButtonClick() {
-    // A level left through a frozen panel must not start frozen.
-    eng::Time::setTimeScale(1.f);
     if (eng::GameObject* m = menuScreen.get()) m->SetActive(false);
     if (eng::GameObject* l = loadingScreen.get()) l->SetActive(true);
     if (!_loading && loadingScreen) _loading = loadingScreen->GetComponentInChildren<Loading>(true);

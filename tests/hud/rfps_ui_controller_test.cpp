@@ -3,6 +3,8 @@
 #include "tests/hud/hud_fixture.h"
 
 #include "hud/hud_button.h"
+#include "hud/hud_desktop_controls.h"
+#include "platform/input/input.h"
 #include "hud/hud_text.h"
 #include "hud/ui_element.h"
 
@@ -320,4 +322,27 @@ TEST_F(WidgetsTest, AnOnScreenButtonDrivesItsHandlerThroughTheToolkit) {
     EXPECT_TRUE(input->fireHold);
     button->OnPointerUp(e);
     EXPECT_FALSE(input->fireHold);
+}
+
+TEST_F(WidgetsTest, DesktopBindingsRunTheSameHandlers) {
+    input::Install(world);
+    input::Input::Reset();
+    hudObj->AddComponent<HudDesktopControls>();
+    Wake();
+    input::Input::SimulateButton("fire", true);
+    input::Input::SimulateButton("aim", true);
+    Step();
+    EXPECT_TRUE(input->fireHold);
+    EXPECT_TRUE(input->zoomHold);
+    input::Input::SimulateButton("fire", false);
+    input::Input::SimulateButton("aim", false);
+    Step();
+    EXPECT_FALSE(input->fireHold);
+    EXPECT_FALSE(input->zoomHold) << "aiming lasts while the button is held";
+    input::Input::SimulateButton("sprint", true);
+    Step(3);
+    EXPECT_TRUE(input->sprintHold) << "a held key toggles once";
+    input::Input::SimulateButton("sprint", false);
+    Step();
+    input::Input::Reset();
 }

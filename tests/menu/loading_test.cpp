@@ -169,10 +169,8 @@ TEST_F(LoadingTest, MenuPlayButtonLoadsGameplayThroughTheLoadingScreen) {
     eng::GameObject* menuObj = Child("Menu");
     auto* menu = menuObj->AddComponent<MainMenuController>();
     menu->loadingScreen = screen;
-    eng::Time::setTimeScale(0.f);
     menu->OnPlayButtonClick();
     EXPECT_TRUE(screen->activeSelf());
-    EXPECT_EQ(eng::Time::timeScale(), 1.f);
     for (int i = 0; i < 60 && world.sceneName() == "Boot"; ++i) Step();
     EXPECT_EQ(world.sceneName(), "Gameplay");
 }

@@ -31,7 +31,8 @@ def obj(name, comps, children=None, active=True):
     return o
 
 def label(t, size=28, color=(1, 1, 1, 1)):
-    return obj("Label", [rt(stretch=True), text(t, size, color, bold=True)])
+    return obj("Label", [rt(stretch=True), text(t, size, color, bold=True, horizontalOverflow="Overflow"),
+                         {"type": "Outline", "fields": {"effectColor": [0, 0, 0, 0.6], "effectDistance": [1.5, -1.5]}}])
 
 def hud_button(name, control, anchor, pos, size, caption, color=(0.15, 0.15, 0.15, 0.55), sprite="circle",
                active=True, calls=None):
@@ -40,7 +41,7 @@ def hud_button(name, control, anchor, pos, size, caption, color=(0.15, 0.15, 0.1
         comps.append({"type": "HudButton", "fields": {"control": control}})
     if calls:
         comps[2]["fields"]["onClickCalls"] = calls
-    return obj(name, comps, [label(caption, int(min(size) * 0.22) + 8)], active)
+    return obj(name, comps, [label(caption, int(min(size) * 0.18) + 8)], active)
 
 def call(target, comp, method):
     return {"target": target, "component": comp, "method": method}
@@ -53,7 +54,8 @@ def bar(name, anchor, pos, size, fill_color, caption_size=24, active=True, max_t
                                               "isMaxToMinFiller": max_to_min}}]
     kids = [obj("Fill", [rt(stretch=True), image("white", fill_color, False, type="Filled",
                                                  fillMethod="Horizontal", fillOrigin=0, fillAmount=1.0)]),
-            obj("Text", [rt(stretch=True), text("00/00", caption_size, bold=True)])]
+            obj("Text", [rt(stretch=True), text("00/00", caption_size, bold=True),
+                         {"type": "Outline", "fields": {"effectColor": [0, 0, 0, 0.85], "effectDistance": [2, -2]}}])]
     if extra: kids = extra + kids
     return obj(name, comps, kids, active)
 
@@ -184,7 +186,7 @@ children = [
     obj("MiniMap", [rt(TL, (200, -400), (300, 300)), image("circle", (0.05, 0.09, 0.06, 0.7), False),
                     {"type": "MiniMap", "fields": {"range": 45, "rotateWithTarget": True, "clampToEdge": True, "background": "MiniMap/View"}},
                     {"type": "MiniMapLink", "fields": {}}],
-        [obj("View", [rt((0.5, 0.5), (0, 0), (280, 280)), image(None, (1, 1, 1, 0.85), False)]),
+        [obj("View", [rt((0.5, 0.5), (0, 0), (300, 300)), image(None, (1, 1, 1, 0.85), False)]),
          obj("Rim", [rt(stretch=True), image("circle", (1, 1, 1, 0.08), False)])]),
     # Top centre: kill counter and timer.
     bar("KillCount", TC, (0, -60), (300, 64), (0.85, 0.2, 0.15, 1), 38, active=False),

@@ -134,7 +134,15 @@ for i, (x, z) in enumerate(cover):
 objects.append({"prefab": "Player", "name": "FPSMAIN", "position": [0, 0.05, 0],
                 "overrides": {"Player:FPSPlayer.healthUiObj": "HUD/Health", "Player:FPSPlayer.hungerUiObj": "HUD/Hunger",
                               "Player:FPSPlayer.thirstUiObj": "HUD/Thirst", "Player:FPSPlayer.uiShield": "HUD/Shield",
-                              "Player:InputControl.uiController": "HUD"}})
+                              "Player:InputControl.uiController": "HUD",
+                              # Armed for a wave fight: the rifle in hand, spare pistol rounds.
+                              "CameraRoot/MainCamera/Weapons:WeaponSet.currentWeapon": 5,
+                              "CameraRoot/MainCamera/Weapons/AK47:Weapon.haveWeapon": True,
+                              "CameraRoot/MainCamera/Weapons/AK47:Weapon.ammo": 210,
+                              "CameraRoot/MainCamera/Weapons/M1911:Weapon.ammo": 64,
+                              # Between waves the player gets back on their feet.
+                              "Player:FPSPlayer.regenerateHealth": True,
+                              "Player:FPSPlayer.maxRegenHealth": 100}})
 objects.append({"prefab": "Pool", "name": "Pool"})
 
 # Spawn markers: a ring within reach of the middle, each facing it. Each spawns once; twelve
@@ -152,11 +160,13 @@ objects.append({"name": "Waves", "components": [{"type": "WavesHandler", "fields
     "waveEnemy": {"maxEnemy": 12, "maximumInWave": 2, "spawnPlayerDistance": 30}}}], "children": markers})
 
 # The mini map's top-down camera (drawn into a texture the HUD's map shows).
-objects.append({"name": "MiniMapCamera", "position": [0, 100, 0], "rotation": [90, 0, 0],
-                "components": [{"type": "Camera", "fields": {"orthographic": True, "orthographicSize": 45,
-                                                              "targetTexture": True, "targetWidth": 256, "targetHeight": 256,
-                                                              "clearFlags": "SolidColor", "backgroundColor": [0.1, 0.14, 0.1, 1],
-                                                              "farClipPlane": 300, "depth": -10}}]})
+write(os.path.join(PREFABS, "MiniMapCamera.json"),
+      {"name": "MiniMapCamera", "position": [0, 100, 0], "rotation": [90, 0, 0],
+       "components": [{"type": "Camera", "fields": {"orthographic": True, "orthographicSize": 45,
+                                                     "targetTexture": True, "targetWidth": 256, "targetHeight": 256,
+                                                     "clearFlags": "SolidColor", "backgroundColor": [0.1, 0.14, 0.1, 1],
+                                                     "farClipPlane": 300, "depth": -10}}]})
+objects.append({"prefab": "MiniMapCamera", "name": "MiniMapCamera"})
 objects.append({"prefab": "HUD", "name": "HUD", "overrides": {"MiniMap:MiniMap.viewCamera": "MiniMapCamera"}})
 objects.append({"prefab": "Dialog", "name": "Dialog"})
 objects.append({"prefab": "ScreenFader", "name": "ScreenFader"})
