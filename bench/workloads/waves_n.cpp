@@ -1,7 +1,7 @@
 // "waves-N": N enemies walking the navigation mesh towards a static player, re-planning and firing
 // on timers and checking line of sight every frame, on the engine's own objects, components,
-// physics queries and path queries. The workload and the figures it reports are defined in
-// shared/bench/waves-N.md; the counters let another implementation check it did the same work.
+// physics queries and path queries. Level, timers and figures follow the studio's waves-N
+// definition; the counters let another implementation check it did the same work.
 #include <sys/resource.h>
 
 #include <algorithm>
@@ -21,48 +21,13 @@
 #include "bench/workloads/workloads.h"
 #include "platform/engine/log.h"
 #include "platform/engine/world.h"
-#include "platform/navigation/navigation_system.h"
 #include "platform/navigation/navmesh.h"
+#include "platform/engine/alloc_counter.h"
 #include "platform/physics/physics.h"
 #include "platform/physics/register.h"
 
-// Heap allocation counting for the report. The replacement operator new counts every allocation
-// of the process (a relaxed add per call); build with -DCORVENTA_COUNT_HEAP=0 to leave the
-// standard one in place (the report then says the count is unavailable). The app defines none.
-#ifndef CORVENTA_COUNT_HEAP
-#define CORVENTA_COUNT_HEAP 1
-#endif
-
-namespace {
-std::atomic<uint64_t> gNewCount{0};
-}  // namespace
-
-#if CORVENTA_COUNT_HEAP
-void* operator new(std::size_t n) {
-    gNewCount.fetch_add(1, std::memory_order_relaxed);
-    if (void* p = std::malloc(n ? n : 1)) return p;
-    throw std::bad_alloc();
-}
-void* operator new[](std::size_t n) {
-    gNewCount.fetch_add(1, std::memory_order_relaxed);
-    if (void* p = std::malloc(n ? n : 1)) return p;
-    throw std::bad_alloc();
-}
-void* operator new(std::size_t n, const std::nothrow_t&) noexcept {
-    gNewCount.fetch_add(1, std::memory_order_relaxed);
-    return std::malloc(n ? n : 1);
-}
-void* operator new[](std::size_t n, const std::nothrow_t&) noexcept {
-    gNewCount.fetch_add(1, std::memory_order_relaxed);
-    return std::malloc(n ? n : 1);
-}
-void operator delete(void* p) noexcept { std::free(p); }
-void operator delete[](void* p) noexcept { std::free(p); }
-void operator delete(void* p, std::size_t) noexcept { std::free(p); }
-void operator delete[](void* p, std::size_t) noexcept { std::free(p); }
-void operator delete(void* p, const std::nothrow_t&) noexcept { std::free(p); }
-void operator delete[](void* p, const std::nothrow_t&) noexcept { std::free(p); }
-#endif
+// Heap allocations are counted with the engine's counter (its replacement operator new is
+// linked in by the calls below); Bullet's and Detour's own allocators are counted separately.
 
 namespace workloads {
 
@@ -289,12 +254,12 @@ int RunWavesBench(int n, const BenchArgs& args) {
         uint64_t bullet600 = 0, detour600 = 0;
         double cpu0 = CpuSeconds();
         for (int f = 0; f < frames; ++f) {
-            uint64_t n0 = gNewCount.load(std::memory_order_relaxed), l0 = LibAllocs();
+            uint64_t n0 = eng::AllocCounter::Allocations(), l0 = LibAllocs();
             auto t0 = std::chrono::steady_clock::now();
             world.Step(kFrame);
             auto t1 = std::chrono::steady_clock::now();
             ms.push_back(std::chrono::duration<double, std::milli>(t1 - t0).count());
-            uint64_t dn = gNewCount.load(std::memory_order_relaxed) - n0;
+            uint64_t dn = eng::AllocCounter::Allocations() - n0;
             uint64_t dl = LibAllocs() - l0;
             if (f == 600) {
                 bullet600 = phys::Physics::LibraryAllocations();
@@ -315,7 +280,6 @@ int RunWavesBench(int n, const BenchArgs& args) {
         getrusage(RUSAGE_SELF, &ru);
         double median = Percentile(ms, 0.5), p95 = Percentile(ms, 0.95), mx = *std::max_element(ms.begin(), ms.end());
         int measured = std::max(0, frames - 600);
-        bool counting = CORVENTA_COUNT_HEAP;
         std::string name = args.name.empty() ? "waves-" + std::to_string(n) : args.name;
 
         std::printf("%s: %d enemies, %d frames of 1/60 s, physics step 1/50 s\n", name.c_str(), n, frames);
@@ -324,14 +288,11 @@ int RunWavesBench(int n, const BenchArgs& args) {
         std::printf("  cpu seconds: %.3f\n", cpu);
         std::printf("  frame ms: median %.4f  p95 %.4f  max %.4f\n", median, p95, mx);
         std::printf("  peak memory: %ld KiB\n", ru.ru_maxrss);
-        if (counting)
-            std::printf("  heap allocations after frame 600: %.4f per frame (%llu new, %llu Bullet, %llu Detour; "
+        std::printf("  heap allocations after frame 600: %.4f per frame (%llu new, %llu Bullet, %llu Detour; "
                         "%llu frames with any, at most %llu in one)\n",
                         measured ? double(newAfter + libAfter) / measured : 0.0, (unsigned long long)newAfter,
                         (unsigned long long)bulletAfter, (unsigned long long)detourAfter,
                         (unsigned long long)framesWithAlloc, (unsigned long long)maxInFrame);
-        else
-            std::printf("  heap allocations: not counted (built with CORVENTA_COUNT_HEAP=0)\n");
         std::printf("  re-plans %llu; line of sight visible %llu / blocked %llu\n", (unsigned long long)counters.replans,
                     (unsigned long long)counters.losVisible, (unsigned long long)counters.losBlocked);
         std::printf("  fire rays: player %llu / obstacle %llu / enemy %llu / nothing %llu; arrived %llu\n",
@@ -355,16 +316,13 @@ int RunWavesBench(int n, const BenchArgs& args) {
                     {"fire_enemy", counters.fireEnemy},
                     {"fire_miss", counters.fireMiss},
                     {"arrived", counters.arrived}}}};
-        if (counting)
-            report["heap_allocations_after_frame_600"] = {
+        report["heap_allocations_after_frame_600"] = {
                 {"per_frame", measured ? double(newAfter + libAfter) / measured : 0.0},
                 {"operator_new", newAfter},
                 {"bullet", bulletAfter},
                 {"detour", detourAfter},
                 {"frames_with_any", framesWithAlloc},
                 {"max_in_one_frame", maxInFrame}};
-        else
-            report["heap_allocations_after_frame_600"] = nullptr;
     }
     nav::NavMesh::Clear();
     eng::Time::Reset();

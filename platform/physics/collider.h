@@ -4,17 +4,21 @@
 // A collider takes its world pose from its object's Transform (plus `center`, in the object's
 // local space, scaled by the object's lossy scale). The physics world re-reads poses and shape
 // fields before each simulation step and before each query, so fields may be changed at any time
-// (a crouch halving a capsule's height, a moved box). Units: metres.
+// (a crouch halving a capsule's height, a moved box). Changes of the object's layer or of
+// `isTrigger` take effect at the next step (or Physics::SyncTransforms()). Units: metres.
 //
 // Attachment: a collider belongs to the nearest enabled Rigidbody on its own object or an
 // ancestor (its "attached rigidbody"), else it is static. Solid colliders of one rigidbody move
 // with it as one body; trigger colliders never push anything.
 //
-// Contact callbacks (OnTriggerEnter/Exit, OnCollisionEnter) go to every active and enabled
-// component of the collider's own object and, when the collider is attached to a rigidbody (or is
-// a character controller) on another object, of that object too. A contact pair is only reported
-// when at least one side moves: a Rigidbody (dynamic or kinematic) or a CharacterController.
-// Static colliders touching static triggers report nothing.
+// Contact callbacks (OnTriggerEnter/Exit, OnCollisionEnter) are per collider pair and go to every
+// active and enabled component of the collider's own object and, when the collider is attached to
+// a rigidbody on another (ancestor) object, of that object too. A pair is only reported when at
+// least one side moves: a Rigidbody (dynamic or kinematic) or a CharacterController; static
+// colliders touching static triggers report nothing. Enter and exit come after the physics step
+// that saw the change, exactly once per pair; a pair also exits at once when either collider is
+// disabled, deactivated or destroyed (the still-enabled components of both sides hear it), and at
+// the next step when the layer matrix stops it. A scene unload ends pairs silently.
 //
 // Layer: the object's GameObject::layer (0..31), read at each sync.
 #include <cstdint>

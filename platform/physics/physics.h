@@ -4,7 +4,8 @@
 // header includes them all.
 //
 // Queries see the world as the last step left it plus every object moved since (poses and shape
-// fields are re-read before each query). A query starting inside a collider does not hit that
+// fields of the colliders on the mask's layers are re-read before each query; the cost grows with
+// the number of colliders on those layers). A query starting inside a collider does not hit that
 // collider (so a ray from an enemy's eye ignores the enemy's own capsule). Layer masks have one
 // bit per layer (bit n = layer n). Triggers are hit or not according to the query's
 // QueryTriggerInteraction; UseGlobal follows Physics::queriesHitTriggers (default true).
@@ -150,7 +151,8 @@ public:
 
     // Work counters since start (benchmarks and tests).
     struct Stats {
-        uint64_t steps = 0, queries = 0, bodiesSynced = 0;
+        uint64_t steps = 0, queries = 0;
+        uint64_t bodiesSynced = 0;  // colliders re-read because something about them changed
     };
     const Stats& stats() const;
 

@@ -94,11 +94,16 @@ void PoseSig::Take(const eng::Transform* t) {
 
 bool PoseSig::Changed(const eng::Transform* t) const {
     const eng::Transform* cur = t;
-    float now[10];
     for (int i = 0; i < depth; ++i) {
         if (cur != chain[i]) return true;
-        LocalsOf(cur, now);
-        if (std::memcmp(now, v[i], sizeof now) != 0) return true;
+        // Value by value: copying to the stack and comparing with memcmp stalls.
+        const float* w = v[i];
+        Vec3 p = cur->localPosition();
+        Quat r = cur->localRotation();
+        Vec3 s = cur->localScale();
+        bool diff = (p.x != w[0]) | (p.y != w[1]) | (p.z != w[2]) | (r.x != w[3]) | (r.y != w[4]) | (r.z != w[5]) |
+                    (r.w != w[6]) | (s.x != w[7]) | (s.y != w[8]) | (s.z != w[9]);
+        if (diff) return true;
         cur = cur->parent();
     }
     if (depth < kDepth) return cur != nullptr;
@@ -138,8 +143,7 @@ ShapeSig MakeSig(const eng::Collider* c, int kind) {
 namespace {
 void TakePose(ColliderState* cs) {
     cs->pose.Take(cs->t);
-    LocalsOf(cs->t, cs->local0);
-    cs->rootOnly = cs->t->parent() == nullptr;
+    cs->verSum = ChainVersions(cs->t);
 }
 constexpr float kTreeMargin = 0.1f;  // metres of slack in the query trees' bounds
 }  // namespace
@@ -517,7 +521,23 @@ BodyState* PhysicsWorld::NewRigidBody(Rigidbody* rb) {
     return b;
 }
 
+void PhysicsWorld::WakeAround(const btVector3& mn, const btVector3& mx) {
+    const btVector3 pad(0.05f, 0.05f, 0.05f);
+    for (BodyState* r : rigidOrder_) {
+        btCollisionObject* o = r->obj.get();
+        if (!r->inWorld || o->isActive() || o->isStaticOrKinematicObject()) continue;
+        btVector3 a, b;
+        o->getCollisionShape()->getAabb(o->getWorldTransform(), a, b);
+        if (TestAabbAgainstAabb2(a - pad, b + pad, mn, mx)) o->activate(true);
+    }
+}
+
 void PhysicsWorld::DestroyBody(BodyState* b) {
+    if (b->kind != BodyState::Kind::Rigid && b->inWorld && !b->members.empty() && b->members[0]->shape) {
+        btVector3 mn, mx;
+        b->obj->getCollisionShape()->getAabb(b->obj->getWorldTransform(), mn, mx);
+        WakeAround(mn, mx);
+    }
     for (auto& js : joints_)
         if (js && (js->a == b || js->b == b)) DestroyJoint(js.get());
     RemoveFromWorld(b);
@@ -657,20 +677,21 @@ BodyState* PhysicsWorld::BodyOf(const Rigidbody* rb) const { return rb->state_; 
 
 // ---- syncing ----
 
-bool PhysicsWorld::UpdateCollider(ColliderState* cs, bool force, bool full) {
-    if (!force && Unchanged(cs, full)) return false;
+bool PhysicsWorld::UpdateSlow(ColliderState* cs, bool force) {
     eng::Collider* c = cs->c;
     eng::Transform* t = c->transform();
     using K = eng::Collider::Kind;
+    // Versions moved but values may not have (an agent writing the same position): compare.
     bool poseCh = force || cs->pose.Changed(t);
-    ShapeSig sig = MakeSig(c, int(c->kind_));
-    bool shapeCh = !(sig == cs->shapeSig);
+    if (!poseCh) cs->verSum = ChainVersions(t);
+    bool shapeCh = !SigMatches(c, int(c->kind_), cs->shapeSig);
     int layer = c->gameObject()->layer & 31;
     bool trig = c->kind_ != K::Controller && c->isTrigger;
     bool meshCh = c->kind_ == K::Mesh && static_cast<MeshCollider*>(c)->meshVersion() != cs->meshVersion;
     if (!poseCh && !shapeCh && layer == cs->layer && trig == cs->trigger && !meshCh) return false;
+    ++stats.bodiesSynced;
     if (poseCh) TakePose(cs);
-    cs->shapeSig = sig;
+    if (shapeCh) cs->shapeSig = MakeSig(c, int(c->kind_));
     if (layer != cs->layer) {
         layerMoves_.push_back(cs);
         if (cs->body && cs->body->kind != BodyState::Kind::Rigid) {
@@ -710,8 +731,16 @@ bool PhysicsWorld::UpdateCollider(ColliderState* cs, bool force, bool full) {
             dirtyRigid_.push_back(b);
         }
     } else {
+        btVector3 oldMin, oldMax;
+        b->obj->getCollisionShape()->getAabb(b->obj->getWorldTransform(), oldMin, oldMax);
         b->obj->setWorldTransform(cs->frame);
-        if (b->inWorld) world->updateSingleAabb(b->obj.get());
+        if (b->inWorld) {
+            world->updateSingleAabb(b->obj.get());
+            if (!rigidOrder_.empty()) {
+                WakeAround(oldMin, oldMax);
+                WakeAround(cs->aabbMin, cs->aabbMax);
+            }
+        }
     }
     return true;
 }
@@ -776,7 +805,11 @@ void PhysicsWorld::SyncMask(int mask) {
         m &= m - 1;
         auto& list = layers_[l];
         // Layer and trigger changes wait for the step; poses and shapes count at once.
-        for (size_t i = 0; i < list.size(); ++i) UpdateCollider(list[i], false, false);
+        const size_t n = list.size();
+        for (size_t i = 0; i < n; ++i) {
+            ColliderState* cs = list[i];
+            if (!Unchanged(cs, false)) UpdateSlow(cs, false);
+        }
     }
     if (!layerMoves_.empty() || !dirtyRigid_.empty()) FlushDirty();
 }

@@ -101,7 +101,9 @@ TEST_F(NavTest, SamplePositionFindsTheNearestPointWithinTheDistance) {
         NavMeshHit hit;
         EXPECT_EQ(NavMesh::SamplePosition(c.at, &hit, c.maxDistance), c.found) << c.name;
         EXPECT_EQ(hit.hit, c.found) << c.name;
-        if (c.found) EXPECT_LE(hit.distance, c.maxDistance) << c.name;
+        if (c.found) {
+            EXPECT_LE(hit.distance, c.maxDistance) << c.name;
+        }
     }
     NavMeshHit hit;
     ASSERT_TRUE(NavMesh::SamplePosition({-5, 1.5f, -5}, &hit, 2));

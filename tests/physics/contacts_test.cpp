@@ -118,6 +118,7 @@ TEST_F(ContactTest, TriggerExitWhenOneSideIsDeactivatedDisabledOrDestroyed) {
         auto* zp = zone->AddComponent<Probe>();
         GameObject* m = Mover("Mover", {0, 0, 0});
         auto* mp = m->AddComponent<Probe>();
+        Ref<GameObject> zoneRef(zone), moverRef(m);
         Frames(2);
         ASSERT_EQ(zp->log, (std::vector<std::string>{"enter Mover"}));
         switch (how) {
@@ -130,16 +131,20 @@ TEST_F(ContactTest, TriggerExitWhenOneSideIsDeactivatedDisabledOrDestroyed) {
         Frames(3);
         bool zoneGone = how == DeactivateZone || how == DestroyZone;
         bool moverGone = how == DeactivateMover || how == DestroyMover;
-        if (!zoneGone) EXPECT_EQ(zp->log, (std::vector<std::string>{"enter Mover", "exit Mover"}));
-        if (!moverGone) EXPECT_EQ(mp->log, (std::vector<std::string>{"enter Zone", "exit Zone"}));
+        if (!zoneGone) {
+            EXPECT_EQ(zp->log, (std::vector<std::string>{"enter Mover", "exit Mover"}));
+        }
+        if (!moverGone) {
+            EXPECT_EQ(mp->log, (std::vector<std::string>{"enter Zone", "exit Zone"}));
+        }
         // Re-enabling starts a new pair with a new enter.
         if (how == DisableMoverCollider) {
             m->GetComponent<SphereCollider>()->setEnabled(true);
             Frames(2);
             EXPECT_EQ(zp->Count("enter Mover"), 2);
         }
-        if (ObjectTable::Get(zone->handle())) Destroy(zone);
-        if (ObjectTable::Get(m->handle())) Destroy(m);
+        if (GameObject* z = zoneRef.get()) Destroy(z);
+        if (GameObject* g = moverRef.get()) Destroy(g);
         Frames(1);
     }
 }
@@ -208,8 +213,37 @@ TEST_F(ContactTest, JointsHoldBodiesAndBreakAboveTheirForce) {
     hinge->connectedBody = anchor->GetComponent<Rigidbody>();
     auto* fixed = bob->AddComponent<FixedJoint>();
     fixed->breakForce = 0.5f;
+    Ref<FixedJoint> fixedRef(fixed);
     Frames(30);
-    EXPECT_TRUE(fixed->broken() || !ObjectTable::Get(fixed->handle()));
+    EXPECT_FALSE(fixedRef) << "a broken joint is destroyed";
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(ContactTest, BodiesAsleepOnAMovedOrRemovedSupportFallAgain) {
+    GameObject* shelf = Box("Shelf", {0, 2, 0}, {4, 0.2f, 4})->gameObject();
+    Ground();
+    GameObject* crate = Obj("Crate", {0, 2.6f, 0});
+    crate->AddComponent<BoxCollider>();
+    auto* rb = crate->AddComponent<Rigidbody>();
+    Frames(60 * 5);
+    ASSERT_TRUE(rb->IsSleeping());
+    EXPECT_NEAR(crate->transform()->position().y, 2.6f, 0.05f);
+    Destroy(shelf);
+    Frames(60 * 2);
+    EXPECT_NEAR(crate->transform()->position().y, 0.5f, 0.05f);
+}
+
+TEST_F(ContactTest, IgnoreCollisionBetweenTwoColliders) {
+    BoxCollider* ground = Ground();
+    GameObject* ball = Obj("Ball", {0, 1, 0});
+    auto* sc = ball->AddComponent<SphereCollider>();
+    ball->AddComponent<Rigidbody>();
+    Physics::IgnoreCollision(sc, ground);
+    Frames(60);
+    EXPECT_LT(ball->transform()->position().y, -1);
 }
 
 }  // namespace

@@ -42,11 +42,10 @@ struct ColliderState {
     // Hot part first: what the change check before each query reads.
     eng::Collider* c = nullptr;
     const eng::Transform* t = nullptr;
-    float local0[10] = {};  // the own transform's local values at the last sync
+    uint64_t verSum = 0;  // Transform::version() summed up the parent chain at the last sync
     ShapeSig shapeSig;
     int layer = 0;
     bool trigger = false;
-    bool rootOnly = false;  // no parent at the last sync: local0 is the whole pose
     btDbvtNode* leaf = nullptr;  // in PhysicsWorld::trees_[layer]
     uint32_t id = 0;        // slot in PhysicsWorld::colliders_
     uint32_t gen = 0;       // bumped when the slot is reused
@@ -182,11 +181,17 @@ private:
     void RebuildCompound(BodyState* b);
     void PlaceBody(BodyState* b);  // world transform from `t` (+ COM), AABB
     // Re-reads a collider; true when something changed. `full`: see Unchanged.
-    bool UpdateCollider(ColliderState* cs, bool force, bool full = true);
+    bool UpdateCollider(ColliderState* cs, bool force, bool full = true) {
+        if (!force && Unchanged(cs, full)) return false;
+        return UpdateSlow(cs, force);
+    }
+    bool UpdateSlow(ColliderState* cs, bool force);
     void RebuildShape(ColliderState* cs);
     void ComputeFrame(ColliderState* cs);
     void LayerListMove(ColliderState* cs, int newLayer);
     void SyncRigid(BodyState* b);
+    // Wakes sleeping dynamic bodies whose bounds touch the box (support moved or removed).
+    void WakeAround(const btVector3& mn, const btVector3& mx);
     void FlushDirty();
     void PushRigid(BodyState* b, float dt);
     void WriteBack();
@@ -277,6 +282,14 @@ inline void LocalsOf(const eng::Transform* t, float* out) {
     out[7] = s.x; out[8] = s.y; out[9] = s.z;
 }
 
+// Every pose change of a transform (local setters, world setters, reparenting) bumps its version,
+// so the sum up the chain changes whenever the world pose may have.
+inline uint64_t ChainVersions(const eng::Transform* t) {
+    uint64_t s = 0;
+    for (; t; t = t->parent()) s += uint64_t(t->version()) + 1;
+    return s;
+}
+
 ShapeSig MakeSig(const eng::Collider* c, int kind);
 // Field by field (building a ShapeSig to compare stalls on store forwarding).
 inline bool SigMatches(const eng::Collider* c, int kind, const ShapeSig& s) {
@@ -302,21 +315,13 @@ inline bool SigMatches(const eng::Collider* c, int kind, const ShapeSig& s) {
 
 inline bool PhysicsWorld::Unchanged(const ColliderState* cs, bool full) {
     const eng::Collider* c = cs->c;
-    const eng::Transform* t = cs->t;
-    if (!cs->rootOnly || t->parent()) return false;  // the full check does chains
-    // Compared value by value: a copy to the stack and a memcmp stall on store forwarding.
-    // One branch for the ten values (this runs for every collider before every query).
-    const float* v = cs->local0;
-    eng::Vec3 p = t->localPosition();
-    eng::Quat r = t->localRotation();
-    eng::Vec3 sc = t->localScale();
-    bool diff = (p.x != v[0]) | (p.y != v[1]) | (p.z != v[2]) | (r.x != v[3]) | (r.y != v[4]) | (r.z != v[5]) |
-                (r.w != v[6]) | (sc.x != v[7]) | (sc.y != v[8]) | (sc.z != v[9]);
-    if (diff) return false;
+    if (ChainVersions(cs->t) != cs->verSum) return false;
     if (!SigMatches(c, int(c->kind_), cs->shapeSig)) return false;
     if (c->kind_ == eng::Collider::Kind::Mesh && static_cast<const MeshCollider*>(c)->meshVersion() != cs->meshVersion)
         return false;
     if (!full) return true;
+    // The step's sync also compares values, in case a pose changed without a version bump.
+    if (cs->pose.Changed(cs->t)) return false;
     if (c->gameObject()->layer != cs->layer) return false;
     return c->isTrigger == cs->trigger || c->kind_ == eng::Collider::Kind::Controller;
 }
