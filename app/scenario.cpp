@@ -36,13 +36,18 @@ bool ParseAddress(const std::string& a, Address& out) {
     return true;
 }
 
-std::string FindComponent(eng::World& w, const Address& ad, eng::Component*& out) {
+// Finds the component an address names: on the object at its path, the first of its type that
+// is active and enabled, else the first of its type.
+std::string Locate(eng::World& w, const std::string& address, Address& ad, eng::Component*& out) {
+    if (!ParseAddress(address, ad)) return "address \"" + address + "\" is not Path:Component.member";
     eng::GameObject* go = w.FindAny(ad.path);
     if (!go) return "no object \"" + ad.path + "\"";
-    for (auto& c : go->components())
-        if (c->typeInfo() && c->typeInfo()->name == ad.type && !c->isActiveAndEnabled() == false) { out = c.get(); return ""; }
-    for (auto& c : go->components())
-        if (c->typeInfo() && c->typeInfo()->name == ad.type) { out = c.get(); return ""; }
+    for (int pass = 0; pass < 2; ++pass)
+        for (auto& c : go->components())
+            if (c->typeInfo() && c->typeInfo()->name == ad.type && (pass == 1 || c->isActiveAndEnabled())) {
+                out = c.get();
+                return "";
+            }
     return "object \"" + ad.path + "\" has no component " + ad.type;
 }
 
@@ -85,9 +90,8 @@ void Scenario::RegisterExpectation(const std::string& p, StepHandler h) { Expect
 
 std::string GetField(eng::World& w, const std::string& address, json& out) {
     Address ad;
-    if (!ParseAddress(address, ad)) return "address \"" + address + "\" is not Path:Component.field";
     eng::Component* c = nullptr;
-    if (auto e = FindComponent(w, ad, c); !e.empty()) return e;
+    if (auto e = Locate(w, address, ad, c); !e.empty()) return e;
     const eng::FieldInfo* f = c->typeInfo()->Field(ad.member);
     if (!f) return ad.type + " has no field \"" + ad.member + "\"";
     out = f->write(c);
@@ -96,9 +100,8 @@ std::string GetField(eng::World& w, const std::string& address, json& out) {
 
 std::string SetField(eng::World& w, const std::string& address, const json& value) {
     Address ad;
-    if (!ParseAddress(address, ad)) return "address \"" + address + "\" is not Path:Component.field";
     eng::Component* c = nullptr;
-    if (auto e = FindComponent(w, ad, c); !e.empty()) return e;
+    if (auto e = Locate(w, address, ad, c); !e.empty()) return e;
     const eng::FieldInfo* f = c->typeInfo()->Field(ad.member);
     if (!f) return ad.type + " has no field \"" + ad.member + "\"";
     if (!f->settable) return "field \"" + ad.member + "\" cannot be set";
@@ -117,9 +120,8 @@ std::string SetField(eng::World& w, const std::string& address, const json& valu
 
 std::string CallMethod(eng::World& w, const std::string& address) {
     Address ad;
-    if (!ParseAddress(address, ad)) return "address \"" + address + "\" is not Path:Component.method";
     eng::Component* c = nullptr;
-    if (auto e = FindComponent(w, ad, c); !e.empty()) return e;
+    if (auto e = Locate(w, address, ad, c); !e.empty()) return e;
     const eng::MethodInfo* m = c->typeInfo()->Method(ad.member);
     if (!m) return ad.type + " has no callable method \"" + ad.member + "\"";
     m->call(c);
