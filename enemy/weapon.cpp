@@ -22,8 +22,8 @@ void Weapon::OnEnable() {
     enabledOnce_ = true;
     enemy = GetComponentInParent<Enemy>();
     damageRange = float(range) + 5.f;
-    // Unset in the data: the weapon's own source and its child "Muzzle".
-    if (!audiosSources) audiosSources = GetComponent<audio::AudioSource>();
+    // Unset in the data: the weapon's own source (else its soldier's) and its child "Muzzle".
+    if (!audiosSources) audiosSources = GetComponentInParent<audio::AudioSource>();
     if (!muzzleFlash)
         if (eng::Transform* m = transform()->Find("Muzzle")) muzzleFlash = m->gameObject();
 }

@@ -44,25 +44,12 @@
 #include "player/fps_player.h"
 #include "waves/register.h"
 
-// Heap allocations are counted with the engine's counter (eng::AllocCounter). It replaces the
-// global operator new, which clashes with another replacement linked into the same program (the
-// waves-N workload has its own); until there is one counter only, the count is left out unless
-// built with -DCORVENTA_SOLDIERS_COUNT_HEAP=1.
-#ifndef CORVENTA_SOLDIERS_COUNT_HEAP
-#define CORVENTA_SOLDIERS_COUNT_HEAP 0
-#endif
-
 namespace workloads {
 
 namespace {
 
-uint64_t HeapAllocations() {
-#if CORVENTA_SOLDIERS_COUNT_HEAP
-    return eng::AllocCounter::Allocations();
-#else
-    return 0;
-#endif
-}
+// Heap allocations of the whole process (the engine's counting operator new).
+uint64_t HeapAllocations() { return eng::AllocCounter::Allocations(); }
 
 struct MinStd {
     uint64_t s;
@@ -273,8 +260,7 @@ int RunSoldiersBench(int n, const BenchArgs& args) {
         {"frame_ms_p95", Percentile(ms, 0.95)},
         {"frame_ms_max", *std::max_element(ms.begin(), ms.end())},
         {"peak_rss_kb", PeakRssKb()},
-        {"allocations_per_frame_after_600",
-         CORVENTA_SOLDIERS_COUNT_HEAP ? nlohmann::json(double(allocs) / double(warmFrames)) : nlohmann::json(nullptr)},
+        {"allocations_per_frame_after_600", double(allocs) / double(warmFrames)},
         {"shots_fired", c.shotsFired},
         {"grenades_thrown", c.grenadesThrown},
         {"state_changes", c.stateChanges},
@@ -289,7 +275,7 @@ int RunSoldiersBench(int n, const BenchArgs& args) {
     std::printf("soldiers-%d: %d frames, cpu %.3f s, frame median %.4f ms, p95 %.4f ms, max %.3f ms, peak %ld KB",
                 n, frames, cpu, out["frame_ms_median"].get<double>(), out["frame_ms_p95"].get<double>(),
                 out["frame_ms_max"].get<double>(), PeakRssKb());
-    if (CORVENTA_SOLDIERS_COUNT_HEAP) std::printf(", %.2f allocations/frame after frame 600", double(allocs) / double(warmFrames));
+    std::printf(", %.2f allocations/frame after frame 600", double(allocs) / double(warmFrames));
     std::printf("\n");
     std::printf("  shots %ld, grenades %ld, state changes %ld, passes %ld, alive %d, mean distance %.1f m\n",
                 c.shotsFired, c.grenadesThrown, c.stateChanges, c.passes, alive, mean);

@@ -123,14 +123,16 @@ TEST_P(KillReport, FirstMatchingRuleOnly) {
         missions = world->CreateObject("Missions")->AddComponent<FakeMissions>();
         missions->current = c.mission;
     }
-    WeaponSpec gun;
+    GunSetup gun;
     gun.type = c.weapon;
     Enemy* e = MakeEnemy({0, 0, 10}, Behaviour::CoverAttack, State::None, gun);
     e->isGangster = c.gangster;
     Seconds(1.6f);
     Part(e, "Spine/BodyHit")->ApplyDamage(500.f, nullptr, false, Generic::InventoryType::Sniper);
     EXPECT_EQ(Waves::WavesHandler::killedEnemies, c.wantWaveKills);
-    if (missions) EXPECT_EQ(missions->reports, c.wantReports);
+    if (missions) {
+        EXPECT_EQ(missions->reports, c.wantReports);
+    }
 }
 INSTANTIATE_TEST_SUITE_P(
     Damage, KillReport,

@@ -72,7 +72,7 @@ inline anim::AnimatorController* EnemyController() {
     return c.get();
 }
 
-struct WeaponSpec {
+struct GunSetup {
     WeaponType type = WeaponType::AK47;
     int range = 20;
     float damage = 3.f;
@@ -146,7 +146,7 @@ protected:
         return fps;
     }
 
-    static Weapon* AddWeapon(eng::GameObject* enemyObj, const char* name, const WeaponSpec& s) {
+    static Weapon* AddWeapon(eng::GameObject* enemyObj, const char* name, const GunSetup& s) {
         eng::World& w = eng::World::Get();
         eng::GameObject* go = w.CreateObject(name, enemyObj->transform()->Find("AimPoint"));
         go->transform()->setLocalPosition({0.2f, 0, 0.3f});
@@ -169,7 +169,7 @@ protected:
 
     // An enemy standing at `at`, facing +z, holding one gun. Inactive until `activate` (so the
     // test can adjust fields before its start).
-    Enemy* MakeEnemy(eng::Vec3 at, Behaviour behaviour, State start, const WeaponSpec& gun = {},
+    Enemy* MakeEnemy(eng::Vec3 at, Behaviour behaviour, State start, const GunSetup& gun = {},
                      bool activate = true, bool withAgent = false) {
         eng::World& w = *world;
         eng::GameObject* go = w.CreateObject("Enemy");

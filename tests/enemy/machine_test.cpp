@@ -33,7 +33,7 @@ TEST_F(MachineTest, CoverAttackNeverMovesOrFires) {
 
 TEST_F(MachineTest, StationaryReloadGoesToCoverThenAimsAgain) {
     MakePlayer();
-    WeaponSpec gun;
+    GunSetup gun;
     gun.bulletLeft = 0;
     Enemy* e = MakeEnemy({0, 0, 10}, Behaviour::StationaryAttack, State::AIM, gun);
     Seconds(3.f);  // draw, aim, fire: the empty clip reloads

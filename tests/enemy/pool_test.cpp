@@ -101,8 +101,11 @@ TEST_F(PoolTest, ExplosionPushesEveryLimbABulletOnlyTheOneHit) {
         auto* headBody = rag->transform()->Find("Head")->gameObject()->GetComponent<phys::Rigidbody>();
         auto* spineBody = rag->transform()->Find("Spine")->gameObject()->GetComponent<phys::Rigidbody>();
         EXPECT_GT(headBody->velocity.Magnitude(), 0.1f) << (explosion ? "explosion" : "bullet");
-        if (explosion) EXPECT_GT(spineBody->velocity.Magnitude(), 0.1f);
-        else EXPECT_LT(spineBody->velocity.Magnitude(), 1e-3f);
+        if (explosion) {
+            EXPECT_GT(spineBody->velocity.Magnitude(), 0.1f) << "every limb is pushed";
+        } else {
+            EXPECT_LT(spineBody->velocity.Magnitude(), 1e-3f) << "only the part hit is pushed";
+        }
         eng::Destroy(rag);
         Frames(1);
     }
@@ -187,11 +190,6 @@ TEST_F(PoolTest, RocketFliesAtConstantSpeedAndHurtsThePartItStrikes) {
     MakePlayer({0, 0, -20});
     Enemy* e = MakeEnemy({0, 0, 60}, Behaviour::CoverAttack, State::None);
     e->currentHealth = 500.f;
-    // A part deeper than one physics step of the rocket (1.6 m), so the contact is not stepped over.
-    eng::GameObject* shield = world->CreateObject("Shield", e->transform());
-    shield->transform()->setLocalPosition({0, 1.1f, 0});
-    shield->AddComponent<phys::BoxCollider>()->size = {2, 2, 3};
-    shield->AddComponent<DamageManager>()->currentPart = BodyPart::Body;
     eng::GameObject* r = world->CreateObject("Rocket");
     r->SetActive(false);
     r->transform()->setPosition({0, 1.1f, 0});
@@ -210,7 +208,8 @@ TEST_F(PoolTest, RocketFliesAtConstantSpeedAndHurtsThePartItStrikes) {
     ASSERT_TRUE(ref);
     EXPECT_NEAR(body->velocity.Magnitude(), 80.f, 1e-3f);
     EXPECT_NEAR(r->transform()->position().z, 0.4f * 80.f, 1.7f);
-    Seconds(0.5f);  // the part's face at 58.5 m is reached after 0.73 s
+    // The body part is 0.25 m thick, far less than the 1.6 m the rocket flies per physics step.
+    Seconds(0.5f);
     EXPECT_FALSE(ref) << "gone at the first contact";
     EXPECT_FLOAT_EQ(e->currentHealth, 440.f) << "the body part took the rocket's damage";
 }

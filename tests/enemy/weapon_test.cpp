@@ -9,7 +9,7 @@ class WeaponTest : public EnemyLevel {
 protected:
     Enemy* enemy = nullptr;
     Weapon* gun = nullptr;
-    void Arm(const WeaponSpec& s, eng::Vec3 enemyAt = {0, 0, 10}) {
+    void Arm(const GunSetup& s, eng::Vec3 enemyAt = {0, 0, 10}) {
         MakePlayer();
         // CoverAttack: no machine, so only the test fires.
         enemy = MakeEnemy(enemyAt, Behaviour::CoverAttack, State::None, s);
