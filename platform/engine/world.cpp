@@ -52,7 +52,9 @@ struct World::Impl {
         Component* c;
         Handle h;
     };
-    std::vector<Entry> components;  // creation order
+    // Per-phase lists, creation order: only components that override the callback, so the
+    // frame does not visit the many components (colliders, markers, widgets) that have none.
+    std::vector<Entry> fixedList, updateList, lateList;
     uint32_t nextOrder = 1;
     bool componentsDirty = false;
     std::vector<Ref<Component>> pendingStart;
@@ -106,6 +108,13 @@ struct World::Impl {
     int stopDepth = 0;
 
     double fixedAccumulator = 0;
+
+    void CompactLists() {
+        for (auto* l : {&fixedList, &updateList, &lateList})
+            l->erase(std::remove_if(l->begin(), l->end(), [](const Entry& e) { return !ObjectTable::Get(e.h); }),
+                     l->end());
+        componentsDirty = false;
+    }
     std::string pendingScene;
     std::vector<std::unique_ptr<AsyncOperation>> asyncOps;
 };
@@ -142,12 +151,34 @@ GameObject* World::CreateObject(std::string name, Transform* parent) {
     return go;
 }
 
+namespace {
+// Whether a component's class overrides a per-frame callback. GCC can read the function a
+// virtual call would reach; elsewhere every component counts as overriding (correct, slower).
+bool Overrides(Component* c, void (Component::*m)()) {
+#if defined(__GNUC__) && !defined(__clang__)
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wpmf-conversions"
+    using Fn = void (*)(Component*);
+    static Component* base = new Component();  // holds the do-nothing implementations
+    return reinterpret_cast<Fn>(c->*m) != reinterpret_cast<Fn>(base->*m);
+#pragma GCC diagnostic pop
+#else
+    (void)c;
+    (void)m;
+    return true;
+#endif
+}
+}  // namespace
+
 void World::RegisterComponent(Component* c) {
     if (c == c->go_->transform_) return;
     if (!c->listed_) {
         c->listed_ = true;
         c->order_ = impl_->nextOrder++;
-        impl_->components.push_back({c, c->handle()});
+        Impl::Entry e{c, c->handle()};
+        if (Overrides(c, &Component::FixedUpdate)) impl_->fixedList.push_back(e);
+        if (Overrides(c, &Component::Update)) impl_->updateList.push_back(e);
+        if (Overrides(c, &Component::LateUpdate)) impl_->lateList.push_back(e);
     }
     if (c->awoken_ && c->enabledCalled_ && !c->started_ && !c->startQueued_) {
         c->startQueued_ = true;
@@ -573,10 +604,10 @@ void World::RunPendingStarts() {
 
 namespace {
 template <class F>
-void ForEachActive(World::Impl& im, F&& f) {
-    size_t n = im.components.size();
+void ForEachActive(std::vector<World::Impl::Entry>& list, F&& f) {
+    size_t n = list.size();
     for (size_t i = 0; i < n; ++i) {
-        auto e = im.components[i];
+        auto e = list[i];
         if (!ObjectTable::Get(e.h)) continue;
         Component* c = e.c;
         if (!c->started_ || !c->enabledCalled_ || c->destroying_) continue;
@@ -635,7 +666,7 @@ void World::Step(float dtIn) {
         Time::fixedTime_ += fdt;
         Time::inFixed_ = true;
         RunPendingStarts();
-        ForEachActive(im, [](Component* c) { c->FixedUpdate(); });
+        ForEachActive(im.fixedList, [](Component* c) { c->FixedUpdate(); });
         for (auto& s : systems_) s->PhysicsStep(float(fdt));
         RunWaits(im, im.physWaits, im.physScratch, false);
         Time::inFixed_ = false;
@@ -643,7 +674,7 @@ void World::Step(float dtIn) {
 
     // 2. Starts and updates.
     RunPendingStarts();
-    ForEachActive(im, [](Component* c) { c->Update(); });
+    ForEachActive(im.updateList, [](Component* c) { c->Update(); });
 
     // 3. Routines and delayed calls.
     RunWaits(im, im.frameWaits, im.frameScratch, true);
@@ -662,7 +693,7 @@ void World::Step(float dtIn) {
     }
 
     // 4. Late updates.
-    ForEachActive(im, [](Component* c) { c->LateUpdate(); });
+    ForEachActive(im.lateList, [](Component* c) { c->LateUpdate(); });
 
     // 5. Rendering and end of frame.
     if (!headless)
@@ -671,12 +702,7 @@ void World::Step(float dtIn) {
 
     // 6. Destruction and scene switch.
     ProcessDestroyQueue();
-    if (im.componentsDirty) {
-        im.components.erase(std::remove_if(im.components.begin(), im.components.end(),
-                                           [](const Impl::Entry& e) { return !ObjectTable::Get(e.h); }),
-                            im.components.end());
-        im.componentsDirty = false;
-    }
+    if (im.componentsDirty) im.CompactLists();
     for (auto& op : im.asyncOps) {
         if (op->done_) continue;
         if (op->framesLeft > 0) {
@@ -724,10 +750,7 @@ void World::Unload(bool keepPersistent) {
         if (!(keepPersistent && r->dontDestroyOnLoad_)) doomed.push_back(r);
     for (GameObject* r : doomed) DestroyNow(r);
     impl_->destroyQueue.clear();
-    impl_->components.erase(std::remove_if(impl_->components.begin(), impl_->components.end(),
-                                           [](const Impl::Entry& e) { return !ObjectTable::Get(e.h); }),
-                            impl_->components.end());
-    impl_->componentsDirty = false;
+    impl_->CompactLists();
 }
 
 void World::SwitchScene() {
