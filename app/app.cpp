@@ -187,6 +187,8 @@ int Main(int argc, char** argv) {
             if (o.autoplay && !o.soak && fe.AutoplayFinished() && !window) break;
             if (o.soak && eng::Time::timeAsDouble() >= nextSample) {
                 report["memorySamplesKiB"].push_back(CurrentRssKiB());
+                report["liveObjectSamples"].push_back(eng::ObjectTable::LiveCount());
+                report["routineSamples"].push_back(world.RoutineCount());
                 nextSample += 60.0;
             }
             // Headless runs with neither limit stop after one game minute rather than never.

@@ -130,7 +130,9 @@ Camera::~Camera() {
         if (TextureData* td = TextureStore::Get(texture_)) {
             uint32_t c = PackColor(backgroundColor);
             td->width = td->height = 1;
-            td->rgba = {uint8_t(c), uint8_t(c >> 8), uint8_t(c >> 16), uint8_t(c >> 24)};
+            // Swap, not assign: assigning keeps the old buffer's capacity, which leaked a whole
+            // render target per level load.
+            std::vector<uint8_t>{uint8_t(c), uint8_t(c >> 8), uint8_t(c >> 16), uint8_t(c >> 24)}.swap(td->rgba);
             td->version++;
         }
         detail::ReleasedCameraTextures().push_back(texture_);

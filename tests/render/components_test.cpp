@@ -10,6 +10,7 @@
 #include "platform/engine/scene.h"
 #include "platform/engine/world.h"
 #include "platform/render/components.h"
+#include "platform/render/draw2d.h"
 #include "platform/render/humanoid.h"
 #include "platform/render/mesh.h"
 #include "platform/render/register.h"
@@ -312,3 +313,21 @@ TEST_F(RenderComponents, SceneFilesAuthorRenderComponents) {
 }
 
 }  // namespace
+
+// The mini map's camera is made anew with every level; a destroyed one must give its pixels back
+// (replaying levels for an hour grew the process by a render target per level).
+TEST_F(RenderComponents, DestroyedTextureCameraReleasesItsPixels) {
+    eng::GameObject* go = world.CreateObject("MapCam");
+    auto* cam = go->AddComponent<Camera>();
+    cam->targetTexture = true;
+    cam->targetWidth = cam->targetHeight = 256;
+    uint32_t id = cam->textureId();
+    ASSERT_NE(id, 0u);
+    EXPECT_GE(TextureStore::Get(id)->rgba.capacity(), size_t(256 * 256 * 4));
+    world.Destroy(go);
+    Step();
+    TextureData* td = TextureStore::Get(id);
+    ASSERT_NE(td, nullptr) << "the id stays valid for widgets that still name it";
+    EXPECT_EQ(td->width, 1);
+    EXPECT_LE(td->rgba.capacity(), size_t(16));
+}
