@@ -73,7 +73,8 @@ void CameraRig::Update() {
     float dist = zoomDistance + currentDistance;
     // Keep the camera in front of walls behind the player.
     phys::RaycastHit hit;
-    int mask = phys::Physics::kDefaultRaycastLayers & ~(1 << 8);
+    // Effects (8) and the player (11) never push the camera in.
+    int mask = phys::Physics::kDefaultRaycastLayers & ~((1 << 8) | (1 << 11));
     if (phys::Physics::Raycast(pivot_, (shoulder - fwd * dist - pivot_).Normalized(), &hit,
                                (shoulder - fwd * dist - pivot_).Magnitude(), mask, phys::Physics::QTI::Ignore))
         dist = std::max(0.3f, dist * (hit.distance / std::max(0.01f, (shoulder - fwd * dist - pivot_).Magnitude())) - 0.2f);

@@ -76,7 +76,7 @@ public:
     audio::AudioClip* blockSound = nullptr;
     std::string modelMesh = "rifle";  // the model the third-person body holds
     // Layers the shots hit: all but "Ignore Raycast" (2) and the player's own layer (8).
-    int hitMask = ~((1 << 2) | (1 << 8));
+    int hitMask = ~((1 << 2) | (1 << 8) | (1 << 11));  // not ignore-raycast, effects or the player
     eng::Ref<eng::Transform> muzzle;  // where projectiles leave and flashes show
 
     // --- state ---

@@ -38,7 +38,7 @@ protected:
         GameTest::SetUp();
         Ground();
         eng::GameObject* p = world->CreateObject("Player");
-        p->layer = 8;
+        p->layer = 11;
         p->SetActive(false);
         auto* cc = p->AddComponent<phys::CharacterController>();
         cc->radius = 0.35f;
