@@ -7,6 +7,7 @@
 #include <memory>
 #include <vector>
 
+#include "bench/workloads/waves_layout.h"
 #include "platform/engine/world.h"
 #include "platform/physics/physics.h"
 #include "platform/physics/register.h"
@@ -17,14 +18,6 @@ using eng::Vec3;
 
 constexpr int kWorld = 0, kPlayer = 8, kEnemy = 9;
 constexpr int kRays = 10000;
-
-struct MinStd {
-    uint64_t s = 42;
-    double Next() {
-        s = s * 48271 % 2147483647;
-        return double(s) / 2147483647.0;
-    }
-};
 
 struct Level {
     std::unique_ptr<eng::World> world;
@@ -50,25 +43,13 @@ struct Level {
             c->center = {0, 0.9f, 0};
         };
         box({0, -0.5f, 0}, {200, 1, 200});
-        MinStd rng;
-        std::vector<Vec3> boxes;
-        while (boxes.size() < 40) {
-            double x = -95 + 190 * rng.Next(), z = -95 + 190 * rng.Next();
-            if (std::sqrt(x * x + z * z) < 11.5) continue;
-            boxes.push_back({float(x), 1.5f, float(z)});
-        }
+        workloads::MinStd rng;
+        std::vector<Vec3> boxes = workloads::WavesBoxCentres(rng);
         for (Vec3 b : boxes) box(b, {2, 3, 2});
         capsule("Player", {}, kPlayer);
         std::vector<Vec3> feet;
         for (int i = 0; i < enemies; ++i) {
-            Vec3 p;
-            for (;;) {
-                double a = 2 * M_PI * rng.Next(), r = 60 + 30 * rng.Next();
-                p = {float(r * std::cos(a)), 0, float(r * std::sin(a))};
-                bool near = false;
-                for (Vec3 b : boxes) near |= std::fabs(p.x - b.x) < 2 && std::fabs(p.z - b.z) < 2;
-                if (!near) break;
-            }
+            Vec3 p = workloads::NextRingPoint(rng, boxes);
             capsule("Enemy", p, kEnemy);
             feet.push_back(p);
         }

@@ -10,6 +10,7 @@
 #include <nlohmann/json.hpp>
 
 #include "app/register_all.h"
+#include "bench/workloads/waves_layout.h"
 #include "bench/workloads/workloads.h"
 #include "platform/engine/log.h"
 #include "platform/engine/random.h"
@@ -60,12 +61,7 @@ int RunGameplayRenderBench(const BenchArgs& args) {
         last = rs->lastFrame();
         if (rs->window() && rs->window()->quitRequested()) break;
     }
-    std::vector<double> sorted = ms;
-    std::sort(sorted.begin(), sorted.end());
-    auto pct = [&](double p) {
-        return sorted.empty() ? 0.0 : sorted[std::min(sorted.size() - 1, size_t(p * double(sorted.size() - 1) + 0.5))];
-    };
-    double median = pct(0.5), p95 = pct(0.95);
+    double median = Percentile(ms, 0.5), p95 = Percentile(ms, 0.95);
     nlohmann::json j;
     j["bench"] = "render-gameplay";
     j["window"] = rs->hasGL();
@@ -76,7 +72,7 @@ int RunGameplayRenderBench(const BenchArgs& args) {
     j["frames"] = ms.size();
     j["median_ms"] = median;
     j["p95_ms"] = p95;
-    j["max_ms"] = sorted.empty() ? 0.0 : sorted.back();
+    j["max_ms"] = ms.empty() ? 0.0 : *std::max_element(ms.begin(), ms.end());
     j["fps_median"] = median > 0 ? 1000.0 / median : 0.0;
     j["draw_calls"] = last.drawCalls;
     j["instances_drawn"] = last.meshInstances;

@@ -8,6 +8,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "bench/workloads/waves_layout.h"
 #include "bench/workloads/workloads.h"
 #include "platform/engine/log.h"
 #include "platform/engine/world.h"
@@ -56,17 +57,10 @@ int RunRenderBench(const BenchArgs& args) {
         if (rs->window() && rs->window()->quitRequested()) break;
     }
 
-    std::vector<double> sorted = ms;
-    std::sort(sorted.begin(), sorted.end());
-    auto pct = [&](double p) {
-        if (sorted.empty()) return 0.0;
-        size_t i = std::min(sorted.size() - 1, size_t(p * double(sorted.size() - 1) + 0.5));
-        return sorted[i];
-    };
     double sum = 0;
     for (double v : ms) sum += v;
     double mean = ms.empty() ? 0 : sum / double(ms.size());
-    double median = pct(0.5), p95 = pct(0.95);
+    double median = Percentile(ms, 0.5), p95 = Percentile(ms, 0.95);
 
     nlohmann::json j;
     j["bench"] = "render";

@@ -21,6 +21,7 @@
 #include <nlohmann/json.hpp>
 
 #include "app/register_all.h"
+#include "bench/workloads/waves_layout.h"
 #include "bench/workloads/workloads.h"
 #include "core/game_controller.h"
 #include "enemy/enemy.h"
@@ -50,33 +51,6 @@ namespace {
 
 // Heap allocations of the whole process (the engine's counting operator new).
 uint64_t HeapAllocations() { return eng::AllocCounter::Allocations(); }
-
-struct MinStd {
-    uint64_t s;
-    double Next() {
-        s = (s * 48271ull) % 2147483647ull;
-        return double(s) / 2147483647.0;
-    }
-};
-
-double CpuSeconds() {
-    timespec ts{};
-    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &ts);
-    return double(ts.tv_sec) + double(ts.tv_nsec) * 1e-9;
-}
-
-long PeakRssKb() {
-    rusage ru{};
-    getrusage(RUSAGE_SELF, &ru);
-    return ru.ru_maxrss;
-}
-
-double Percentile(std::vector<double> v, double p) {
-    if (v.empty()) return 0;
-    std::sort(v.begin(), v.end());
-    size_t i = size_t(std::clamp(p * double(v.size() - 1) + 0.5, 0.0, double(v.size() - 1)));
-    return v[i];
-}
 
 }  // namespace
 
@@ -109,16 +83,10 @@ int RunSoldiersBench(int n, const BenchArgs& args) {
     ground->transform()->setPosition({0, -0.5f, 0});
     ground->AddComponent<phys::BoxCollider>()->size = {200, 1, 200};
     MinStd rng{42};
-    std::vector<eng::Vec3> boxes;
-    for (int i = 0; i < 40; ++i) {
-        double x, z;
-        do {
-            x = -95 + 190 * rng.Next();
-            z = -95 + 190 * rng.Next();
-        } while (std::sqrt(x * x + z * z) < 11.5);
-        boxes.push_back({float(x), 1.5f, float(z)});
+    std::vector<eng::Vec3> boxes = WavesBoxCentres(rng);
+    for (const eng::Vec3& centre : boxes) {
         eng::GameObject* b = world->CreateObject("Box");
-        b->transform()->setPosition(boxes.back());
+        b->transform()->setPosition(centre);
         b->AddComponent<phys::BoxCollider>()->size = {2, 3, 2};
     }
 
@@ -197,18 +165,8 @@ int RunSoldiersBench(int n, const BenchArgs& args) {
     }
 
     // --- spawn on the ring ---
-    const float kTwoPi = 6.28318530718f;
     for (int i = 0; i < n; ++i) {
-        eng::Vec3 at;
-        for (;;) {
-            float a = float(kTwoPi * rng.Next());
-            float r = float(60 + 30 * rng.Next());
-            at = {r * std::cos(a), 0, r * std::sin(a)};
-            bool clear = true;
-            for (const eng::Vec3& b : boxes)
-                if (std::fabs(at.x - b.x) < 2.f && std::fabs(at.z - b.z) < 2.f) clear = false;
-            if (clear) break;
-        }
+        eng::Vec3 at = NextRingPoint(rng, boxes);
         nav::NavMeshHit h;
         if (nav::NavMesh::SamplePosition(at, &h, 4.f)) at = h.position;
         const eng::Quat facing = eng::Quat::LookRotation(eng::Vec3{0, 0, 0} - at);
@@ -259,7 +217,7 @@ int RunSoldiersBench(int n, const BenchArgs& args) {
         {"frame_ms_median", Percentile(ms, 0.5)},
         {"frame_ms_p95", Percentile(ms, 0.95)},
         {"frame_ms_max", *std::max_element(ms.begin(), ms.end())},
-        {"peak_rss_kb", PeakRssKb()},
+        {"peak_rss_kb", PeakRssKiB()},
         {"allocations_per_frame_after_600", double(allocs) / double(warmFrames)},
         {"shots_fired", c.shotsFired},
         {"grenades_thrown", c.grenadesThrown},
@@ -274,7 +232,7 @@ int RunSoldiersBench(int n, const BenchArgs& args) {
     };
     std::printf("soldiers-%d: %d frames, cpu %.3f s, frame median %.4f ms, p95 %.4f ms, max %.3f ms, peak %ld KB",
                 n, frames, cpu, out["frame_ms_median"].get<double>(), out["frame_ms_p95"].get<double>(),
-                out["frame_ms_max"].get<double>(), PeakRssKb());
+                out["frame_ms_max"].get<double>(), PeakRssKiB());
     std::printf(", %.2f allocations/frame after frame 600", double(allocs) / double(warmFrames));
     std::printf("\n");
     std::printf("  shots %ld, grenades %ld, state changes %ld, passes %ld, alive %d, mean distance %.1f m\n",

@@ -18,6 +18,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "bench/workloads/waves_layout.h"
 #include "bench/workloads/workloads.h"
 #include "platform/engine/log.h"
 #include "platform/engine/world.h"
@@ -40,15 +41,6 @@ constexpr int kPlayerLayer = 8;
 constexpr int kEnemyLayer = 9;
 constexpr float kFrame = 1.f / 60.f;
 const Vec3 kHead{0, 1.7f, 0};
-
-// Park-Miller "minstd".
-struct MinStd {
-    uint64_t s = 42;
-    double Next() {
-        s = s * 48271 % 2147483647;
-        return double(s) / 2147483647.0;
-    }
-};
 
 struct Counters {
     uint64_t replans = 0, losVisible = 0, losBlocked = 0;
@@ -137,19 +129,6 @@ public:
 // Bullet's and Detour's own allocators (malloc based, not seen by operator new).
 uint64_t LibAllocs() { return phys::Physics::LibraryAllocations() + nav::NavMesh::LibraryAllocations(); }
 
-double CpuSeconds() {
-    timespec ts;
-    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &ts);
-    return double(ts.tv_sec) + double(ts.tv_nsec) * 1e-9;
-}
-
-double Percentile(std::vector<double> v, double q) {
-    if (v.empty()) return 0;
-    std::sort(v.begin(), v.end());
-    size_t i = size_t(std::clamp(q * double(v.size() - 1) + 0.5, 0.0, double(v.size() - 1)));
-    return v[i];
-}
-
 }  // namespace
 
 int RunWavesBench(int n, const BenchArgs& args) {
@@ -178,13 +157,7 @@ int RunWavesBench(int n, const BenchArgs& args) {
         };
         box("Ground", {0, -0.5f, 0}, {200, 1, 200});
         MinStd rng;
-        std::vector<Vec3> boxes;
-        while (boxes.size() < 40) {
-            double x = -95 + 190 * rng.Next();
-            double z = -95 + 190 * rng.Next();
-            if (std::sqrt(x * x + z * z) < 11.5) continue;
-            boxes.push_back({float(x), 1.5f, float(z)});
-        }
+        std::vector<Vec3> boxes = WavesBoxCentres(rng);
         for (Vec3 b : boxes) box("Box", b, {2, 3, 2});
         eng::GameObject* player = world.CreateObject("Player");
         player->layer = kPlayerLayer;
@@ -218,15 +191,7 @@ int RunWavesBench(int n, const BenchArgs& args) {
         // Enemies, continuing the same generator.
         std::vector<WaveEnemy*> enemies;
         for (int i = 0; i < n; ++i) {
-            Vec3 p;
-            for (;;) {
-                double a = 2 * M_PI * rng.Next();
-                double r = 60 + 30 * rng.Next();
-                p = {float(r * std::cos(a)), 0, float(r * std::sin(a))};
-                bool nearBox = false;
-                for (Vec3 b : boxes) nearBox |= std::fabs(p.x - b.x) < 2 && std::fabs(p.z - b.z) < 2;
-                if (!nearBox) break;
-            }
+            Vec3 p = NextRingPoint(rng, boxes);
             nav::NavMeshHit hit;
             if (nav::NavMesh::SamplePosition(p, &hit, 5.f)) p = hit.position;
             eng::GameObject* go = world.CreateObject("Enemy");

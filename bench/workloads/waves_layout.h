@@ -1,0 +1,69 @@
+#pragma once
+// The level of the waves-N workload (see the workload's definition): the generator, the 40 box
+// centres, the enemy ring, and the figures every bench reports.
+#include <sys/resource.h>
+#include <time.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdint>
+#include <vector>
+
+#include "platform/engine/math.h"
+
+namespace workloads {
+
+// Park-Miller "minstd", seed 42 unless told otherwise.
+struct MinStd {
+    uint64_t s = 42;
+    double Next() {
+        s = s * 48271 % 2147483647;
+        return double(s) / 2147483647.0;
+    }
+};
+
+// The 40 box centres (boxes 2 x 3 x 2 m standing on y = 0), none within 11.5 m of the origin.
+inline std::vector<eng::Vec3> WavesBoxCentres(MinStd& rng) {
+    std::vector<eng::Vec3> boxes;
+    while (boxes.size() < 40) {
+        double x = -95 + 190 * rng.Next();
+        double z = -95 + 190 * rng.Next();
+        if (std::sqrt(x * x + z * z) < 11.5) continue;
+        boxes.push_back({float(x), 1.5f, float(z)});
+    }
+    return boxes;
+}
+
+// The next enemy point on the 60..90 m ring, drawn again while within 2 m (each axis) of a box.
+inline eng::Vec3 NextRingPoint(MinStd& rng, const std::vector<eng::Vec3>& boxes) {
+    for (;;) {
+        double a = 2 * M_PI * rng.Next();
+        double r = 60 + 30 * rng.Next();
+        eng::Vec3 p{float(r * std::cos(a)), 0, float(r * std::sin(a))};
+        bool nearBox = false;
+        for (const eng::Vec3& b : boxes) nearBox |= std::fabs(p.x - b.x) < 2 && std::fabs(p.z - b.z) < 2;
+        if (!nearBox) return p;
+    }
+}
+
+inline double CpuSeconds() {
+    timespec ts{};
+    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &ts);
+    return double(ts.tv_sec) + double(ts.tv_nsec) * 1e-9;
+}
+
+inline long PeakRssKiB() {
+    rusage ru{};
+    getrusage(RUSAGE_SELF, &ru);
+    return ru.ru_maxrss;
+}
+
+// Nearest-rank percentile (q in 0..1) of frame times.
+inline double Percentile(std::vector<double> v, double q) {
+    if (v.empty()) return 0;
+    std::sort(v.begin(), v.end());
+    size_t i = size_t(std::clamp(q * double(v.size() - 1) + 0.5, 0.0, double(v.size() - 1)));
+    return v[i];
+}
+
+}  // namespace workloads
