@@ -57,12 +57,26 @@ void Enemy::FireOnce() {
 
 void Enemy::SetState(State s) { currentState = s; }
 
+// Heads for a free cover point and waits to get there; `lastCoverTaken_` says whether there was
+// one. Both machines take cover this way.
+eng::Routine Enemy::TakeCover() {
+    lastCoverTaken_ = false;
+    eng::Ref<CoverPoint> cover = GetCoverPoint();
+    CoverPoint* cp = cover.get();
+    if (!cp) co_return;
+    lastCoverTaken_ = true;
+    eng::Log::Info("Cover available");
+    cp->inCover = true;
+    SetAgentPosition(cp->transform()->position(), false, false);
+    co_await eng::WaitUntil([this] { return IsReached(); });
+    if (CoverPoint* c = cover.get()) c->inCover = false;
+}
+
 // ---- stationary -----------------------------------------------------------------------------
 
 eng::Routine Enemy::StateMachine() {
     const State before = currentState;
     ++counters().passes;
-    eng::Ref<CoverPoint> cover;  // the point this pass heads for, kept across its waits
     switch (currentState) {
         case State::IDLE: {
             eng::Log::Info("Idle");
@@ -130,14 +144,7 @@ eng::Routine Enemy::StateMachine() {
             break;
         case State::ALERT:
             eng::Log::Info("alert");
-            cover = GetCoverPoint();
-            if (CoverPoint* cp = cover.get()) {
-                eng::Log::Info("Cover available");
-                cp->inCover = true;
-                SetAgentPosition(cp->transform()->position(), false, false);
-                co_await eng::WaitUntil([this] { return IsReached(); });
-                if (CoverPoint* c = cover.get()) c->inCover = false;
-            }
+            co_await TakeCover();
             SetState(State::AIM);
             break;
         case State::SWITCH_WEAPON:
@@ -178,7 +185,6 @@ eng::Routine Enemy::StateMachine() {
 eng::Routine Enemy::AggressiveStateMachine() {
     const State before = currentState;
     ++counters().passes;
-    eng::Ref<CoverPoint> cover;
     switch (currentState) {
         case State::IDLE:
             eng::Log::Info("Idle");
@@ -252,13 +258,8 @@ eng::Routine Enemy::AggressiveStateMachine() {
             break;
         case State::COVER:
             eng::Log::Info("alert");
-            cover = GetCoverPoint();
-            if (CoverPoint* cp = cover.get()) {
-                eng::Log::Info("Cover available");
-                cp->inCover = true;
-                SetAgentPosition(cp->transform()->position(), false, false);
-                co_await eng::WaitUntil([this] { return IsReached(); });
-                if (CoverPoint* c = cover.get()) c->inCover = false;
+            co_await TakeCover();
+            if (lastCoverTaken_) {
                 if (!isCrouch) {
                     Crouch(true);
                     ArmsState(3);

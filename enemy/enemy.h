@@ -51,8 +51,10 @@ private:
     void SetState(State s);
     void FireOnce();
     eng::Vec3 PlayerPosition() const;
+    eng::Routine TakeCover();
 
     eng::RoutineHandle machine_;
+    bool lastCoverTaken_ = false;
 };
 
 }  // namespace Corventa::AI
