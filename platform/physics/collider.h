@@ -65,7 +65,9 @@ protected:
     explicit Collider(Kind k) : kind_(k) {}
     friend class phys::PhysicsWorld;
     Kind kind_;
-    phys::ColliderState* state_ = nullptr;  // owned by the physics world while enabled
+    // Owned by the physics world from the first enable to destruction (kept, parked, while
+    // disabled so that pooled objects toggle cheaply).
+    phys::ColliderState* state_ = nullptr;
 };
 
 }  // namespace eng

@@ -15,7 +15,7 @@ using phys::PhysicsSystem;
 
 Collider::~Collider() {
     if (state_)
-        if (auto* s = PhysicsSystem::Current()) s->world().RemoveCollider(this);
+        if (auto* s = PhysicsSystem::Current()) s->world().DestroyCollider(this);
 }
 
 void Collider::OnEnable() {
@@ -34,7 +34,7 @@ phys::Rigidbody* Collider::attachedRigidbody() const {
 }
 
 void Collider::GetBounds(Vec3* min, Vec3* max) const {
-    if (!state_ || !state_->shape) {
+    if (!state_ || state_->parked || !state_->shape) {
         Vec3 p = transform()->position();
         *min = *max = p;
         return;
@@ -45,7 +45,7 @@ void Collider::GetBounds(Vec3* min, Vec3* max) const {
 
 Vec3 Collider::ClosestPoint(Vec3 p) const {
     const phys::ColliderState* cs = state_;
-    if (!cs || !cs->shape) return p;
+    if (!cs || cs->parked || !cs->shape) return p;
     switch (kind_) {
         case Kind::Box: {
             Vec3 l = cs->rot.Inverse() * (p - cs->pos);
@@ -112,8 +112,8 @@ PhysicsWorld* W() {
 }  // namespace
 
 Rigidbody::~Rigidbody() {
-    if (state_)
-        if (auto* w = W()) w->RemoveRigidbody(this);
+    if (state_ || parked_)
+        if (auto* w = W()) w->DestroyRigidbody(this);
 }
 void Rigidbody::OnEnable() {
     if (auto* w = W()) w->AddRigidbody(this);

@@ -112,6 +112,7 @@ Vec3 PhysicsWorld::ControllerMove(CharacterController* cc, Vec3 delta, Collision
     ColliderState* self = cc->state_;
     eng::Transform* t = cc->transform();
     CollisionFlags flags = CollisionFlags::None;
+    if (self && self->parked) self = nullptr;  // disabled: no collision
     if (!self) {
         t->setPosition(t->position() + delta);
         *flagsOut = flags;

@@ -214,7 +214,10 @@ PhysicsWorld::~PhysicsWorld() {
     joints_.clear();
     for (auto& b : bodies_) {
         if (b->inWorld) RemoveFromWorld(b.get());
-        if (b->kind == BodyState::Kind::Rigid && b->rb) b->rb->state_ = nullptr;
+        if (b->kind == BodyState::Kind::Rigid && b->rb) {
+            b->rb->state_ = nullptr;
+            b->rb->parked_ = nullptr;
+        }
     }
     for (auto& cs : colliders_)
         if (cs) cs->c->state_ = nullptr;
@@ -234,6 +237,12 @@ void PhysicsWorld::SetGravity(Vec3 g) {
 
 // ---- collider states ----
 
+namespace {
+// Bumped whenever a state starts or stops being live, so queued events and pairs that name an
+// older life of a slot are dropped.
+uint32_t gGenCounter = 1;
+}  // namespace
+
 ColliderState* PhysicsWorld::NewState(eng::Collider* c) {
     uint32_t id;
     if (!freeIds_.empty()) {
@@ -243,11 +252,10 @@ ColliderState* PhysicsWorld::NewState(eng::Collider* c) {
         id = uint32_t(colliders_.size());
         colliders_.emplace_back();
     }
-    static uint32_t genCounter = 1;
     auto cs = std::make_unique<ColliderState>();
     cs->c = c;
     cs->id = id;
-    cs->gen = genCounter++;
+    cs->gen = gGenCounter++;
     ColliderState* raw = cs.get();
     colliders_[id] = std::move(cs);
     return raw;
@@ -255,30 +263,27 @@ ColliderState* PhysicsWorld::NewState(eng::Collider* c) {
 
 void PhysicsWorld::FreeState(ColliderState* cs) {
     TreeRemove(cs);
-    if (cs->layerSlot >= 0) {
-        auto& list = layers_[cs->layer];
-        ColliderState* last = list.back();
-        list[size_t(cs->layerSlot)] = last;
-        last->layerSlot = cs->layerSlot;
-        list.pop_back();
-        if (list.empty()) layerUsed_ &= ~(1u << cs->layer);
-    }
+    LayerListRemove(cs);
     uint32_t id = cs->id;
     colliders_[id].reset();
     freeIds_.push_back(id);
 }
 
+void PhysicsWorld::LayerListRemove(ColliderState* cs) {
+    if (cs->layerSlot < 0) return;
+    auto& list = layers_[cs->layer];
+    ColliderState* last = list.back();
+    list[size_t(cs->layerSlot)] = last;
+    last->layerSlot = cs->layerSlot;
+    list.pop_back();
+    if (list.empty()) layerUsed_ &= ~(1u << cs->layer);
+    cs->layerSlot = -1;
+}
+
 void PhysicsWorld::LayerListMove(ColliderState* cs, int newLayer) {
     bool inTree = cs->leaf != nullptr;
     TreeRemove(cs);
-    if (cs->layerSlot >= 0) {
-        auto& list = layers_[cs->layer];
-        ColliderState* last = list.back();
-        list[size_t(cs->layerSlot)] = last;
-        last->layerSlot = cs->layerSlot;
-        list.pop_back();
-        if (list.empty()) layerUsed_ &= ~(1u << cs->layer);
-    }
+    LayerListRemove(cs);
     cs->layer = newLayer & 31;
     cs->layerSlot = int(layers_[cs->layer].size());
     layers_[cs->layer].push_back(cs);
@@ -287,7 +292,10 @@ void PhysicsWorld::LayerListMove(ColliderState* cs, int newLayer) {
 }
 
 void PhysicsWorld::AddCollider(eng::Collider* c) {
-    if (c->state_) return;
+    if (ColliderState* old = c->state_) {
+        if (old->parked) UnparkCollider(old);
+        return;
+    }
     ColliderState* cs = NewState(c);
     c->state_ = cs;
     cs->t = c->transform();
@@ -303,11 +311,48 @@ void PhysicsWorld::AddCollider(eng::Collider* c) {
     Attach(cs);
 }
 
+void PhysicsWorld::UnparkCollider(ColliderState* cs) {
+    eng::Collider* c = cs->c;
+    cs->parked = false;
+    cs->gen = gGenCounter++;
+    cs->t = c->transform();
+    LayerListMove(cs, c->gameObject()->layer);
+    cs->trigger = c->kind_ != eng::Collider::Kind::Controller && c->isTrigger;
+    cs->shapeSig = MakeSig(c, int(c->kind_));
+    Vec3 oldHalf = cs->halfExtents;
+    float oldR = cs->radius, oldSeg = cs->halfSegment;
+    int oldAxis = cs->axis;
+    TakePose(cs);
+    ComputeFrame(cs);
+    bool meshCh = c->kind_ == eng::Collider::Kind::Mesh && static_cast<MeshCollider*>(c)->meshVersion() != cs->meshVersion;
+    if (!cs->shape || meshCh || oldHalf != cs->halfExtents || oldR != cs->radius || oldSeg != cs->halfSegment ||
+        oldAxis != cs->axis)
+        RebuildShape(cs);
+    else
+        TreeUpdate(cs);
+    Attach(cs);
+}
+
 void PhysicsWorld::RemoveCollider(eng::Collider* c) {
     ColliderState* cs = c->state_;
-    if (!cs) return;
+    if (!cs || cs->parked) return;
     ExitPairsOf(cs);
+    if (c->state_ != cs || cs->parked) return;  // an exit callback destroyed or disabled it
     Detach(cs);
+    TreeRemove(cs);
+    LayerListRemove(cs);
+    cs->parked = true;
+    cs->gen = gGenCounter++;
+}
+
+void PhysicsWorld::DestroyCollider(eng::Collider* c) {
+    ColliderState* cs = c->state_;
+    if (!cs) return;
+    if (!cs->parked) {
+        ExitPairsOf(cs);
+        if (c->state_ != cs) return;
+        Detach(cs);
+    }
     c->state_ = nullptr;
     FreeState(cs);
 }
@@ -468,7 +513,22 @@ void PhysicsWorld::RemoveFromWorld(BodyState* b) {
 }
 
 BodyState* PhysicsWorld::NewSingleBody(ColliderState* cs, BodyState::Kind kind, Rigidbody* owner) {
-    auto up = std::make_unique<BodyState>();
+    std::unique_ptr<BodyState> up;
+    if (cs->spareBody) {
+        // Reuse the last body and its collision object (pooled objects toggle all the time).
+        up = std::move(cs->spareBody);
+        auto obj = std::move(up->obj);
+        auto members = std::move(up->members);
+        members.clear();
+        *up = BodyState{};
+        up->obj = std::move(obj);
+        up->members = std::move(members);
+        up->obj->forceActivationState(ACTIVE_TAG);
+        up->obj->setInterpolationWorldTransform(cs->frame);
+    } else {
+        up = std::make_unique<BodyState>();
+        up->obj = std::make_unique<btCollisionObject>();
+    }
     BodyState* b = up.get();
     b->kind = kind;
     b->rb = owner;
@@ -476,7 +536,6 @@ BodyState* PhysicsWorld::NewSingleBody(ColliderState* cs, BodyState::Kind kind, 
     b->members.push_back(cs);
     b->layer = cs->layer;
     b->depth = DepthOf(b->t);
-    b->obj = std::make_unique<btCollisionObject>();
     b->obj->setCollisionShape(cs->shape.get());
     b->obj->setWorldTransform(cs->frame);
     b->obj->setUserPointer(b);
@@ -532,8 +591,12 @@ void PhysicsWorld::WakeAround(const btVector3& mn, const btVector3& mx) {
     }
 }
 
-void PhysicsWorld::DestroyBody(BodyState* b) {
-    if (b->kind != BodyState::Kind::Rigid && b->inWorld && !b->members.empty() && b->members[0]->shape) {
+void PhysicsWorld::DestroyBody(BodyState* b) { UnlinkBody(b); }
+
+std::unique_ptr<BodyState> PhysicsWorld::UnlinkBody(BodyState* b) {
+    // A removed support lets sleeping bodies fall; a trigger supports nothing.
+    if (b->kind != BodyState::Kind::Rigid && b->kind != BodyState::Kind::Trigger && b->inWorld && !b->members.empty() &&
+        b->members[0]->shape) {
         btVector3 mn, mx;
         b->obj->getCollisionShape()->getAabb(b->obj->getWorldTransform(), mn, mx);
         WakeAround(mn, mx);
@@ -547,12 +610,16 @@ void PhysicsWorld::DestroyBody(BodyState* b) {
     }
     auto dit = std::find(dirtyRigid_.begin(), dirtyRigid_.end(), b);
     if (dit != dirtyRigid_.end()) dirtyRigid_.erase(dit);
+    b->syncQueued = false;
     for (ColliderState* m : b->members) m->body = nullptr;
+    std::unique_ptr<BodyState> up;
     auto it = std::find_if(bodies_.begin(), bodies_.end(), [b](auto& p) { return p.get() == b; });
     if (it != bodies_.end()) {
         std::swap(*it, bodies_.back());
+        up = std::move(bodies_.back());
         bodies_.pop_back();
     }
+    return up;
 }
 
 void PhysicsWorld::RebuildCompound(BodyState* b) {
@@ -638,39 +705,120 @@ void PhysicsWorld::Detach(ColliderState* cs) {
         cs->childIndex = -1;
         RebuildCompound(b);
     } else {
-        DestroyBody(b);
+        cs->spareBody = UnlinkBody(b);
     }
 }
 
 void PhysicsWorld::AddRigidbody(Rigidbody* rb) {
     if (rb->state_) return;
-    BodyState* b = NewRigidBody(rb);
+    BodyState* b;
+    if (rb->parked_) {
+        b = rb->parked_;
+        rb->parked_ = nullptr;
+        ResetParkedRigid(b);
+    } else {
+        b = NewRigidBody(rb);
+    }
     rb->state_ = b;
     AddToWorld(b);
     // Take over the colliders below that now belong to this body.
-    eng::Transform* rt = rb->transform();
-    for (auto& up : colliders_) {
-        ColliderState* cs = up.get();
-        if (!cs || !cs->c->transform()->IsChildOf(rt)) continue;
+    std::vector<ColliderState*>& below = ownedScratch_;
+    CollidersBelow(rb->transform(), below);
+    for (ColliderState* cs : below) {
         if (cs->c->kind_ == eng::Collider::Kind::Controller) continue;
         if (FindAttachRb(cs->c) == rb) Reattach(cs);
     }
+    below.clear();
     PushRigid(b, eng::Time::fixedDeltaTime());
 }
 
 void PhysicsWorld::RemoveRigidbody(Rigidbody* rb) {
     BodyState* b = rb->state_;
     if (!b) return;
-    std::vector<ColliderState*> owned = b->members;
+    std::vector<ColliderState*>& owned = ownedScratch_;
+    owned.assign(b->members.begin(), b->members.end());
+    // Every collider, not just the subtree: a trigger reparented away still names this owner.
     for (auto& up : colliders_)
         if (up && up->body && up->body->kind == BodyState::Kind::Trigger && up->body->rb == rb) owned.push_back(up.get());
     b->members.clear();
     for (ColliderState* cs : owned)
-        if (cs->body && cs->body != b) DestroyBody(cs->body);
-    for (ColliderState* cs : owned) cs->body = nullptr;
-    DestroyBody(b);
+        if (cs->body && cs->body != b) cs->spareBody = UnlinkBody(cs->body);
+    for (ColliderState* cs : owned) {
+        cs->body = nullptr;
+        cs->childIndex = -1;
+    }
+    // Keep the body (in bodies_, out of the world) for the next enable.
+    for (auto& js : joints_)
+        if (js && (js->a == b || js->b == b)) DestroyJoint(js.get());
+    RemoveFromWorld(b);
+    auto it = std::find(rigidOrder_.begin(), rigidOrder_.end(), b);
+    if (it != rigidOrder_.end()) rigidOrder_.erase(it);
+    auto dit = std::find(dirtyRigid_.begin(), dirtyRigid_.end(), b);
+    if (dit != dirtyRigid_.end()) dirtyRigid_.erase(dit);
+    b->syncQueued = false;
+    // The member shapes may be freed while parked: the compound must not point at them.
+    for (int i = b->compound->getNumChildShapes() - 1; i >= 0; --i) b->compound->removeChildShapeByIndex(i);
+    b->parked = true;
     rb->state_ = nullptr;
-    for (ColliderState* cs : owned) Attach(cs);
+    rb->parked_ = b;
+    for (size_t i = 0, n = owned.size(); i < n; ++i) Attach(owned[i]);
+    owned.clear();
+}
+
+void PhysicsWorld::CollidersBelow(eng::Transform* root, std::vector<ColliderState*>& out) {
+    // Walks the subtree instead of every collider: pooled bodies enable and disable often.
+    std::vector<eng::Transform*>& stack = walkScratch_;
+    stack.clear();
+    stack.push_back(root);
+    while (!stack.empty()) {
+        eng::Transform* t = stack.back();
+        stack.pop_back();
+        for (auto& comp : t->gameObject()->components())
+            if (auto* c = dynamic_cast<eng::Collider*>(comp.get()))
+                if (c->state_ && !c->state_->parked) out.push_back(c->state_);
+        for (eng::Transform* ch : t->children()) stack.push_back(ch);
+    }
+    // Same order as a walk over all colliders by id (compound child order follows it).
+    std::sort(out.begin(), out.end(), [](const ColliderState* a, const ColliderState* b) { return a->id < b->id; });
+}
+
+void PhysicsWorld::ResetParkedRigid(BodyState* b) {
+    Rigidbody* rb = b->rb;
+    auto* body = static_cast<btRigidBody*>(b->obj.get());
+    b->parked = false;
+    b->t = rb->transform();
+    b->layer = rb->gameObject()->layer;
+    b->depth = DepthOf(b->t);
+    b->members.clear();
+    b->joints.clear();
+    b->comOffset = btVector3(0, 0, 0);
+    b->compoundDirty = b->syncQueued = b->written = b->refreshProxy = false;
+    b->compound->recalculateLocalAabb();
+    btTransform tr(BQ(b->t->rotation()), B(b->t->position()));
+    body->setWorldTransform(tr);
+    body->setInterpolationWorldTransform(tr);
+    body->setCenterOfMassTransform(tr);
+    const btVector3 zero(0, 0, 0);
+    body->setLinearVelocity(zero);
+    body->setAngularVelocity(zero);
+    body->setInterpolationLinearVelocity(zero);
+    body->setInterpolationAngularVelocity(zero);
+    body->clearForces();
+    body->forceActivationState(ACTIVE_TAG);
+    body->setDeactivationTime(0);
+    b->bodyPose.Take(b->t);
+    // Bullet's velocities were cleared: push the fields' values again.
+    b->pushedVel = b->pushedAngVel = Vec3{1e30f, 0, 0};
+    rigidOrder_.push_back(b);
+    rigidOrderDirty_ = true;
+}
+
+void PhysicsWorld::DestroyRigidbody(Rigidbody* rb) {
+    RemoveRigidbody(rb);
+    if (BodyState* b = rb->parked_) {
+        rb->parked_ = nullptr;
+        DestroyBody(b);
+    }
 }
 
 BodyState* PhysicsWorld::BodyOf(const Rigidbody* rb) const { return rb->state_; }
@@ -736,7 +884,9 @@ bool PhysicsWorld::UpdateSlow(ColliderState* cs, bool force) {
         b->obj->setWorldTransform(cs->frame);
         if (b->inWorld) {
             world->updateSingleAabb(b->obj.get());
-            if (!rigidOrder_.empty()) {
+            // A trigger on a rigidbody never deactivates, so Bullet pairs it with sleeping
+            // bodies anyway, and it pushes nothing: no need to wake them.
+            if (!rigidOrder_.empty() && !(b->kind == BodyState::Kind::Trigger && b->rb)) {
                 WakeAround(oldMin, oldMax);
                 WakeAround(cs->aabbMin, cs->aabbMax);
             }
@@ -792,7 +942,7 @@ void PhysicsWorld::SyncRigid(BodyState* b) {
 
 void PhysicsWorld::FlushDirty() {
     for (ColliderState* cs : layerMoves_)
-        if (cs->c && cs->c->state_ == cs) LayerListMove(cs, cs->c->gameObject()->layer);
+        if (cs->c && cs->c->state_ == cs && !cs->parked) LayerListMove(cs, cs->c->gameObject()->layer);
     layerMoves_.clear();
     for (size_t i = 0; i < dirtyRigid_.size(); ++i) SyncRigid(dirtyRigid_[i]);
     dirtyRigid_.clear();
@@ -821,7 +971,7 @@ void PhysicsWorld::SyncAll() {
             if (b->inWorld) world->refreshBroadphaseProxy(b->obj.get());
     }
     for (size_t i = 1; i < colliders_.size(); ++i)
-        if (ColliderState* cs = colliders_[i].get()) UpdateCollider(cs, false);
+        if (ColliderState* cs = colliders_[i].get(); cs && !cs->parked) UpdateCollider(cs, false);
     for (BodyState* b : rigidOrder_)
         if (!b->syncQueued && b->bodyPose.Changed(b->t)) {
             b->syncQueued = true;
@@ -1418,18 +1568,24 @@ void PhysicsWorld::DeliverPending() {
 }
 
 void PhysicsWorld::ExitPairsOf(ColliderState* cs) {
-    std::vector<Pair> exits;
+    // exitScratch_ is a stack: the callbacks below may disable more colliders.
+    const size_t base = exitScratch_.size();
     for (size_t i = 0; i < pairs_.size();) {
         uint32_t ida = uint32_t(pairs_[i].key >> 32), idb = uint32_t(pairs_[i].key);
         if (ida == cs->id || idb == cs->id) {
-            if (pairs_[i].delivered && pairs_[i].trigger) exits.push_back(pairs_[i]);
+            if (pairs_[i].delivered && pairs_[i].trigger) exitScratch_.push_back(pairs_[i]);
             pairs_.erase(pairs_.begin() + long(i));
         } else {
             ++i;
         }
     }
-    if (unloading_) return;
-    for (const Pair& p : exits) {
+    const size_t end = exitScratch_.size();
+    if (unloading_) {
+        exitScratch_.resize(base);
+        return;
+    }
+    for (size_t k = base; k < end; ++k) {
+        const Pair p = exitScratch_[k];
         uint32_t ida = uint32_t(p.key >> 32), idb = uint32_t(p.key);
         ColliderState* a = colliders_[ida].get();
         ColliderState* b = colliders_[idb].get();
@@ -1440,6 +1596,7 @@ void PhysicsWorld::ExitPairsOf(ColliderState* cs) {
         ColliderState* o2 = colliders_[other->id].get();
         if (o2 == other && other->gen == (a == cs ? p.genB : p.genA) && cs->c->state_ == cs) Deliver(1, other, cs, nullptr);
     }
+    exitScratch_.resize(base);
 }
 
 }  // namespace phys

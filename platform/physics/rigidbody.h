@@ -108,6 +108,7 @@ public:
 private:
     friend class PhysicsWorld;
     BodyState* state_ = nullptr;  // owned by the physics world while enabled
+    BodyState* parked_ = nullptr;  // owned by the physics world while disabled, reused on enable
     // Accumulated until the next step, world space: forces (Acceleration already times mass),
     // torques, angular accelerations and angular impulses given before the body existed.
     Vec3 pendingForce_{}, pendingTorque_{};

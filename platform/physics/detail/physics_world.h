@@ -38,39 +38,7 @@ struct ShapeSig {
     bool operator==(const ShapeSig& o) const;
 };
 
-struct ColliderState {
-    // Hot part first: what the change check before each query reads.
-    eng::Collider* c = nullptr;
-    const eng::Transform* t = nullptr;
-    uint64_t verSum = 0;  // Transform::version() summed up the parent chain at the last sync
-    ShapeSig shapeSig;
-    int layer = 0;
-    bool trigger = false;
-    btDbvtNode* leaf = nullptr;  // in PhysicsWorld::trees_[layer]
-    uint32_t id = 0;        // slot in PhysicsWorld::colliders_
-    uint32_t gen = 0;       // bumped when the slot is reused
-    BodyState* body = nullptr;
-    int childIndex = -1;    // in the body's compound, for solid members of a rigidbody
-    bool skipped = false;   // a mesh on a dynamic body: no body at all
-    int layerSlot = -1;     // index in its layer list
-
-    PoseSig pose;
-    uint32_t meshVersion = ~0u;
-    std::unique_ptr<btCollisionShape> shape;  // world-scaled, unscaled frame
-    std::unique_ptr<btTriangleIndexVertexArray> meshIface;
-    std::vector<float> meshVerts;
-    std::vector<int> meshTris;
-
-    // World frame of the shape (position includes `center`), and the scaled dimensions.
-    btTransform frame;
-    btVector3 aabbMin, aabbMax;
-    eng::Vec3 pos{};
-    eng::Quat rot{};
-    eng::Vec3 halfExtents{};  // box
-    float radius = 0.f;       // sphere, capsule
-    float halfSegment = 0.f;  // capsule: half the distance between the cap centres
-    int axis = 1;             // capsule axis
-};
+struct ColliderState;
 
 struct BodyState {
     enum class Kind : uint8_t { Static, Trigger, Rigid, Controller };
@@ -88,6 +56,7 @@ struct BodyState {
     bool syncQueued = false;  // in PhysicsWorld::dirtyRigid_
     bool written = false;     // pose written back in this step
     bool refreshProxy = false;
+    bool parked = false;      // Rigid: its rigidbody is disabled; kept for the next enable
     bool dynamic() const;
     bool moving() const;
     // Last values pushed to Bullet (Rigid), to see what game code changed.
@@ -97,6 +66,45 @@ struct BodyState {
     eng::Vec3 pushedVel{}, pushedAngVel{};
     PoseSig bodyPose;  // of `t` (Rigid)
     std::vector<JointState*> joints;
+};
+
+struct ColliderState {
+    // Hot part first: what the change check before each query reads.
+    eng::Collider* c = nullptr;
+    const eng::Transform* t = nullptr;
+    uint64_t verSum = 0;  // Transform::version() summed up the parent chain at the last sync
+    ShapeSig shapeSig;
+    int layer = 0;
+    bool trigger = false;
+    btDbvtNode* leaf = nullptr;  // in PhysicsWorld::trees_[layer]
+    uint32_t id = 0;        // slot in PhysicsWorld::colliders_
+    uint32_t gen = 0;       // bumped when the slot is reused
+    BodyState* body = nullptr;
+    int childIndex = -1;    // in the body's compound, for solid members of a rigidbody
+    bool skipped = false;   // a mesh on a dynamic body: no body at all
+    int layerSlot = -1;     // index in its layer list
+    // Disabled: out of the Bullet world, the layer lists and the query trees, but keeping its
+    // shape and body so that enabling again allocates nothing.
+    bool parked = false;
+
+    PoseSig pose;
+    uint32_t meshVersion = ~0u;
+    std::unique_ptr<btCollisionShape> shape;  // world-scaled, unscaled frame
+    std::unique_ptr<btTriangleIndexVertexArray> meshIface;
+    std::vector<float> meshVerts;
+    std::vector<int> meshTris;
+    // The static/trigger/controller body from the last detach, reused by the next attach.
+    std::unique_ptr<BodyState> spareBody;
+
+    // World frame of the shape (position includes `center`), and the scaled dimensions.
+    btTransform frame;
+    btVector3 aabbMin, aabbMax;
+    eng::Vec3 pos{};
+    eng::Quat rot{};
+    eng::Vec3 halfExtents{};  // box
+    float radius = 0.f;       // sphere, capsule
+    float halfSegment = 0.f;  // capsule: half the distance between the cap centres
+    int axis = 1;             // capsule axis
 };
 
 struct JointState {
@@ -113,10 +121,14 @@ public:
     PhysicsWorld();
     ~PhysicsWorld();
 
+    // Enable/disable: a disabled collider or rigidbody keeps its states and Bullet objects.
     void AddCollider(eng::Collider* c);
     void RemoveCollider(eng::Collider* c);
     void AddRigidbody(Rigidbody* rb);
     void RemoveRigidbody(Rigidbody* rb);
+    // Component destruction: frees everything.
+    void DestroyCollider(eng::Collider* c);
+    void DestroyRigidbody(Rigidbody* rb);
     void AddJoint(Joint* j);
     void RemoveJoint(Joint* j);
 
@@ -176,6 +188,13 @@ private:
     BodyState* NewSingleBody(ColliderState* cs, BodyState::Kind kind, Rigidbody* owner);
     BodyState* NewRigidBody(Rigidbody* rb);
     void DestroyBody(BodyState* b);
+    // Takes the body out of the world and the body lists; the caller owns it.
+    std::unique_ptr<BodyState> UnlinkBody(BodyState* b);
+    void LayerListRemove(ColliderState* cs);
+    void UnparkCollider(ColliderState* cs);
+    void ResetParkedRigid(BodyState* b);
+    // Live colliders on `root`'s object and below, by id.
+    void CollidersBelow(eng::Transform* root, std::vector<ColliderState*>& out);
     void AddToWorld(BodyState* b);
     void RemoveFromWorld(BodyState* b);
     void RebuildCompound(BodyState* b);
@@ -265,6 +284,9 @@ private:
     bool matrixDirty_ = false;
     bool delivering_ = false;
     std::vector<ColliderState*> layerMoves_;
+    std::vector<ColliderState*> ownedScratch_;  // Add/RemoveRigidbody
+    std::vector<eng::Transform*> walkScratch_;  // CollidersBelow
+    std::vector<Pair> exitScratch_;  // ExitPairsOf, used as a stack (callbacks may nest)
     std::vector<eng::Collider*> scratchColliders_;
 
     struct FilterCallback : btOverlapFilterCallback {
