@@ -91,8 +91,18 @@ Mat4 Transform::localToWorld() const {
     Mat4 m = Mat4::TRS(lpos_, lrot_, lscale_);
     return parent_ ? parent_->localToWorld() * m : m;
 }
-Vec3 Transform::position() const { return parent_ ? parent_->localToWorld().MultiplyPoint(lpos_) : lpos_; }
-Quat Transform::rotation() const { return parent_ ? (parent_->rotation() * lrot_).Normalized() : lrot_; }
+// Walks up the chain applying each parent's scale, rotation and offset: the same point a product of
+// TRS matrices gives, at a fraction of the cost (positions are read many times per frame).
+Vec3 Transform::position() const {
+    Vec3 p = lpos_;
+    for (const Transform* t = parent_; t; t = t->parent_) p = t->lpos_ + t->lrot_ * Vec3::Scale(t->lscale_, p);
+    return p;
+}
+Quat Transform::rotation() const {
+    Quat q = lrot_;
+    for (const Transform* t = parent_; t; t = t->parent_) q = t->lrot_ * q;
+    return parent_ ? q.Normalized() : q;
+}
 Vec3 Transform::lossyScale() const {
     Vec3 s = lscale_;
     for (Transform* p = parent_; p; p = p->parent_) s = Vec3::Scale(s, p->lscale_);
