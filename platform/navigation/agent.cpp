@@ -24,6 +24,9 @@ Vec3 SnapExtents(const NavMeshAgent* a) {
 
 // Corners from the agent along its corridor, and the distance along them.
 void RefreshCorners(AgentState* st, int areaMask) {
+    // Standing agents (most soldiers while they aim and fire) keep their corners.
+    if (!st->cornersStale) return;
+    st->cornersStale = false;
     NavWorld& w = NW();
     st->ncorners = 0;
     st->remaining = 0;
@@ -129,6 +132,7 @@ bool NavMeshAgent::Warp(Vec3 position) {
     NavWorld& w = NW();
     st->meshVersion = w.version;
     st->hasPath = false;
+    st->cornersStale = true;
     st->status = NavMeshPathStatus::PathInvalid;
     st->vel = st->desired = Vec3{};
     st->ncorners = 0;
@@ -146,6 +150,7 @@ bool NavMeshAgent::Warp(Vec3 position) {
     float f[3];
     ToF(p, f);
     st->corridor.reset(ref, f);
+    st->cornersStale = true;
     st->pos = p;
     st->dest = p;
     st->onMesh = true;
@@ -192,6 +197,7 @@ bool NavMeshAgent::SetDestination(Vec3 target) {
         if (dtStatusSucceed(w.query->closestPointOnPoly(w.polys[n - 1], e, c, nullptr))) dtVcopy(e, c);
     }
     st->corridor.setCorridor(e, w.polys, n);
+    st->cornersStale = true;
     st->dest = FromF(e);
     st->hasPath = true;
     st->status = partial ? NavMeshPathStatus::PathPartial : NavMeshPathStatus::PathComplete;
@@ -208,12 +214,14 @@ void NavMeshAgent::ResetPath() {
     AgentState* st = state_;
     if (!st) return;
     st->hasPath = false;
+    st->cornersStale = true;
     st->ncorners = 0;
     st->remaining = 0;
     st->dest = st->pos;
     float f[3];
     ToF(st->pos, f);
     if (st->onMesh) st->corridor.reset(st->corridor.getFirstPoly(), f);
+    st->cornersStale = true;
 }
 
 bool NavMeshAgent::CalculatePath(Vec3 target, NavMeshPath* path) const {
@@ -300,6 +308,7 @@ void NavMeshAgent::Update() {
         ToF(st->pos + step, np);
         st->corridor.movePosition(np, w.query, w.Filter(areaMask));
         st->pos = FromF(st->corridor.getPos());
+        st->cornersStale = true;
     }
     st->vel = (st->pos - old) / dt;
     st->vel.y = 0;

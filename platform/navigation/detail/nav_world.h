@@ -33,6 +33,7 @@ struct AgentState {
     unsigned char cornerFlags[kMaxCorners] = {};
     dtPolyRef cornerRefs[kMaxCorners] = {};
     int ncorners = 0;
+    bool cornersStale = true;  // the corridor or position changed since the corners were found
     int gridNext = -1;
 };
 
