@@ -98,6 +98,10 @@ Vec3 Transform::position() const {
     for (const Transform* t = parent_; t; t = t->parent_) p = t->lpos_ + t->lrot_ * Vec3::Scale(t->lscale_, p);
     return p;
 }
+Vec3 Transform::TransformPoint(Vec3 p) const {
+    for (const Transform* t = this; t; t = t->parent_) p = t->lpos_ + t->lrot_ * Vec3::Scale(t->lscale_, p);
+    return p;
+}
 Quat Transform::rotation() const {
     Quat q = lrot_;
     for (const Transform* t = parent_; t; t = t->parent_) q = t->lrot_ * q;

@@ -149,7 +149,7 @@ public:
 
     Mat4 localToWorld() const;
     Mat4 worldToLocal() const { return localToWorld().Inverse(); }
-    Vec3 TransformPoint(Vec3 p) const { return localToWorld().MultiplyPoint(p); }
+    Vec3 TransformPoint(Vec3 p) const;
     Vec3 InverseTransformPoint(Vec3 p) const { return worldToLocal().MultiplyPoint(p); }
     Vec3 TransformDirection(Vec3 d) const { return rotation() * d; }
     Vec3 InverseTransformDirection(Vec3 d) const { return rotation().Inverse() * d; }
