@@ -1182,7 +1182,14 @@ bool PhysicsWorld::IsSleeping(const Rigidbody* rb) const {
 void PhysicsWorld::WriteBack() {
     if (rigidOrderDirty_) {
         for (BodyState* b : rigidOrder_) b->depth = DepthOf(b->t);
-        std::stable_sort(rigidOrder_.begin(), rigidOrder_.end(), [](BodyState* a, BodyState* b) { return a->depth < b->depth; });
+        // Insertion sort: stable like stable_sort but without its temporary buffer (this runs in
+        // the physics step whenever a pooled body comes back), and the list is nearly in order.
+        for (size_t i = 1; i < rigidOrder_.size(); ++i) {
+            BodyState* x = rigidOrder_[i];
+            size_t j = i;
+            for (; j > 0 && rigidOrder_[j - 1]->depth > x->depth; --j) rigidOrder_[j] = rigidOrder_[j - 1];
+            rigidOrder_[j] = x;
+        }
         rigidOrderDirty_ = false;
     }
     for (BodyState* b : rigidOrder_) {
