@@ -9,11 +9,14 @@
 #include <iostream>
 #include <thread>
 
+#include <filesystem>
+
 #include "app/frontend.h"
 #include "app/options.h"
 #include "app/register_all.h"
 #include "app/scenario.h"
 #include "bench/workloads/workloads.h"
+#include "platform/animation/animator.h"
 #include "platform/engine/application.h"
 #include "platform/engine/log.h"
 #include "platform/engine/random.h"
@@ -107,6 +110,17 @@ int Main(int argc, char** argv) {
 
     if (o.checkContent) {
         auto errors = eng::SceneLoader::CheckContent();
+        // Animator controllers are the animation module's format; check them here too, also the
+        // ones no prefab names yet.
+        std::error_code ec;
+        for (auto& e : std::filesystem::directory_iterator(eng::Content::Path("animators"), ec)) {
+            if (e.path().extension() != ".json") continue;
+            try {
+                anim::AnimatorController::Load(e.path().stem().string());
+            } catch (const std::exception& ex) {
+                errors.push_back(ex.what());
+            }
+        }
         for (auto& e : errors) std::fprintf(stderr, "%s\n", e.c_str());
         std::printf("%s: %zu problem(s)\n", eng::Content::Dir().c_str(), errors.size());
         return errors.empty() ? 0 : 1;
