@@ -80,8 +80,7 @@ int RunGameplayRenderBench(const BenchArgs& args) {
     std::printf("render-gameplay: %s, %d enemies, %zu frames, median %.2f ms (%.1f fps), p95 %.2f ms\n",
                 j["renderer"].get<std::string>().c_str(), enemies, ms.size(), median,
                 median > 0 ? 1000.0 / median : 0.0, p95);
-    if (args.report == "-") std::cout << j.dump(2) << "\n";
-    else if (!args.report.empty()) std::ofstream(args.report) << j.dump(2) << "\n";
+    if (!WriteReport(j, args.report, "render-gameplay bench")) return 1;
     if (args.window && !rs->hasGL()) {
         eng::Log::Error("render-gameplay bench: no window could be opened (is DISPLAY set?)");
         return 2;

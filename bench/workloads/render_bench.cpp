@@ -83,16 +83,7 @@ int RunRenderBench(const BenchArgs& args) {
     std::printf("render: %s, %zu frames, median %.2f ms (%.1f fps), p95 %.2f ms, %d draw calls, %d instances\n",
                 rs->hasGL() ? j["renderer"].get<std::string>().c_str() : "headless", ms.size(), median,
                 median > 0 ? 1000.0 / median : 0.0, p95, last.drawCalls, last.meshInstances);
-    if (args.report == "-") {
-        std::cout << j.dump(2) << "\n";
-    } else if (!args.report.empty()) {
-        std::ofstream out(args.report);
-        if (!out) {
-            eng::Log::Error("render bench: cannot write report \"" + args.report + "\"");
-            return 1;
-        }
-        out << j.dump(2) << "\n";
-    }
+    if (!WriteReport(j, args.report, "render bench")) return 1;
     if (args.window && !rs->hasGL()) {
         eng::Log::Error("render bench: no window could be opened (is DISPLAY set?)");
         return 2;

@@ -90,22 +90,7 @@ int RunSoldiersBench(int n, const BenchArgs& args) {
         b->AddComponent<phys::BoxCollider>()->size = {2, 3, 2};
     }
 
-    nav::BuildSettings ns;
-    ns.cellSize = 0.3f;
-    ns.cellHeight = 0.2f;
-    ns.agentHeight = 1.8f;
-    ns.agentRadius = 0.4f;
-    ns.agentMaxClimb = 0.9f;
-    ns.agentMaxSlope = 45.f;
-    ns.regionMinSize = 8;
-    ns.regionMergeSize = 20;
-    ns.edgeMaxLen = 12;
-    ns.edgeMaxError = 1.3f;
-    ns.vertsPerPoly = 6;
-    ns.detailSampleDist = 6;
-    ns.detailSampleMaxError = 1;
-    ns.partition = nav::Partition::Watershed;
-    ns.filterLowHangingObstacles = ns.filterLedgeSpans = ns.filterWalkableLowHeightSpans = false;
+    nav::BuildSettings ns = WavesNavSettings();
     ns.layerMask = 1;
     nav::BakeReport bake;
     if (!nav::NavMesh::BuildCached(nav::NavMesh::CollectSceneGeometry(1), ns, "soldiers-bench", &bake)) {
@@ -237,17 +222,7 @@ int RunSoldiersBench(int n, const BenchArgs& args) {
     std::printf("\n");
     std::printf("  shots %ld, grenades %ld, state changes %ld, passes %ld, alive %d, mean distance %.1f m\n",
                 c.shotsFired, c.grenadesThrown, c.stateChanges, c.passes, alive, mean);
-    if (args.report == "-") {
-        std::printf("%s\n", out.dump(1).c_str());
-    } else if (!args.report.empty()) {
-        if (FILE* f = std::fopen(args.report.c_str(), "w")) {
-            std::fprintf(f, "%s\n", out.dump(1).c_str());
-            std::fclose(f);
-        } else {
-            std::fprintf(stderr, "soldiers-N: cannot write %s\n", args.report.c_str());
-            return 1;
-        }
-    }
+    if (!WriteReport(out, args.report, "soldiers-N")) return 1;
     world.reset();
     nav::NavMesh::Clear();
     return 0;

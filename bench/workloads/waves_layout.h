@@ -7,9 +7,16 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <cstdio>
+#include <fstream>
+#include <iostream>
+#include <string>
 #include <vector>
 
+#include <nlohmann/json.hpp>
+
 #include "platform/engine/math.h"
+#include "platform/navigation/navmesh.h"
 
 namespace workloads {
 
@@ -44,6 +51,44 @@ inline eng::Vec3 NextRingPoint(MinStd& rng, const std::vector<eng::Vec3>& boxes)
         for (const eng::Vec3& b : boxes) nearBox |= std::fabs(p.x - b.x) < 2 && std::fabs(p.z - b.z) < 2;
         if (!nearBox) return p;
     }
+}
+
+// The workload's Recast settings (cell 0.3 / 0.2, agent 1.8 x 0.4, climb 0.9, slope 45, regions
+// 8 / 20, edges 12 / 1.3, 6 vertices per polygon, detail 6 / 1, watershed, no filters).
+inline nav::BuildSettings WavesNavSettings() {
+    nav::BuildSettings ns;
+    ns.cellSize = 0.3f;
+    ns.cellHeight = 0.2f;
+    ns.agentHeight = 1.8f;
+    ns.agentRadius = 0.4f;
+    ns.agentMaxClimb = 0.9f;
+    ns.agentMaxSlope = 45.f;
+    ns.regionMinSize = 8;
+    ns.regionMergeSize = 20;
+    ns.edgeMaxLen = 12;
+    ns.edgeMaxError = 1.3f;
+    ns.vertsPerPoly = 6;
+    ns.detailSampleDist = 6;
+    ns.detailSampleMaxError = 1;
+    ns.partition = nav::Partition::Watershed;
+    ns.filterLowHangingObstacles = ns.filterLedgeSpans = ns.filterWalkableLowHeightSpans = false;
+    return ns;
+}
+
+// Writes a bench's JSON report to `path` ("-" is stdout, "" is none); false, with a message naming
+// the bench and the file, when the file cannot be written.
+inline bool WriteReport(const nlohmann::json& j, const std::string& path, const char* bench) {
+    if (path.empty()) return true;
+    if (path == "-") {
+        std::cout << j.dump(2) << "\n";
+        return true;
+    }
+    std::ofstream out(path);
+    if (!out || !(out << j.dump(2) << "\n")) {
+        std::fprintf(stderr, "%s: cannot write the report to %s\n", bench, path.c_str());
+        return false;
+    }
+    return true;
 }
 
 inline double CpuSeconds() {

@@ -166,22 +166,7 @@ int RunWavesBench(int n, const BenchArgs& args) {
         pc->height = 1.8f;
         pc->center = {0, 0.9f, 0};
 
-        nav::BuildSettings ns;
-        ns.cellSize = 0.3f;
-        ns.cellHeight = 0.2f;
-        ns.agentHeight = 1.8f;
-        ns.agentRadius = 0.4f;
-        ns.agentMaxClimb = 0.9f;
-        ns.agentMaxSlope = 45;
-        ns.regionMinSize = 8;
-        ns.regionMergeSize = 20;
-        ns.edgeMaxLen = 12;
-        ns.edgeMaxError = 1.3f;
-        ns.vertsPerPoly = 6;
-        ns.detailSampleDist = 6;
-        ns.detailSampleMaxError = 1;
-        ns.partition = nav::Partition::Watershed;
-        ns.filterLowHangingObstacles = ns.filterLedgeSpans = ns.filterWalkableLowHeightSpans = false;
+        nav::BuildSettings ns = WavesNavSettings();
         nav::BakeReport bake;
         if (!nav::NavMesh::BuildCached(nav::NavMesh::CollectSceneGeometry(), ns, "waves-bench", &bake)) {
             std::fprintf(stderr, "waves bench: the navigation mesh could not be built\n");
@@ -291,16 +276,7 @@ int RunWavesBench(int n, const BenchArgs& args) {
     }
     nav::NavMesh::Clear();
     eng::Time::Reset();
-    if (args.report == "-") {
-        std::printf("%s\n", report.dump(2).c_str());
-    } else if (!args.report.empty()) {
-        std::ofstream out(args.report);
-        if (!out || !(out << report.dump(2) << "\n")) {
-            std::fprintf(stderr, "waves bench: cannot write the report to %s\n", args.report.c_str());
-            return 1;
-        }
-    }
-    return 0;
+    return WriteReport(report, args.report, "waves bench") ? 0 : 1;
 }
 
 }  // namespace workloads
