@@ -49,8 +49,12 @@ namespace workloads {
 
 namespace {
 
-// Heap allocations of the whole process (the engine's counting operator new).
-uint64_t HeapAllocations() { return eng::AllocCounter::Allocations(); }
+// Heap allocations of the whole process: the engine's counting operator new, plus what Bullet
+// and Detour take through their own allocator hooks.
+uint64_t HeapAllocations() {
+    return eng::AllocCounter::Allocations() + phys::Physics::LibraryAllocations() +
+           nav::NavMesh::LibraryAllocations();
+}
 
 }  // namespace
 

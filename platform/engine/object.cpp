@@ -102,6 +102,19 @@ Vec3 Transform::TransformPoint(Vec3 p) const {
     for (const Transform* t = this; t; t = t->parent_) p = t->lpos_ + t->lrot_ * Vec3::Scale(t->lscale_, p);
     return p;
 }
+void Transform::WorldPose(Vec3 p, Vec3* point, Quat* rot, Vec3* scale) const {
+    Quat q = lrot_;
+    Vec3 s = lscale_;
+    p = lpos_ + lrot_ * Vec3::Scale(lscale_, p);
+    for (const Transform* t = parent_; t; t = t->parent_) {
+        p = t->lpos_ + t->lrot_ * Vec3::Scale(t->lscale_, p);
+        q = t->lrot_ * q;
+        s = Vec3::Scale(s, t->lscale_);
+    }
+    *point = p;
+    *rot = parent_ ? q.Normalized() : q;
+    *scale = s;
+}
 Quat Transform::rotation() const {
     Quat q = lrot_;
     for (const Transform* t = parent_; t; t = t->parent_) q = t->lrot_ * q;
@@ -114,11 +127,11 @@ Vec3 Transform::lossyScale() const {
 }
 void Transform::setPosition(Vec3 p) {
     lpos_ = parent_ ? parent_->worldToLocal().MultiplyPoint(p) : p;
-    ++version_;
+    Bump();
 }
 void Transform::setRotation(Quat q) {
     lrot_ = parent_ ? (parent_->rotation().Inverse() * q).Normalized() : q.Normalized();
-    ++version_;
+    Bump();
 }
 void Transform::Translate(Vec3 d, bool worldSpace) {
     setPosition(position() + (worldSpace ? d : rotation() * d));
@@ -127,7 +140,7 @@ void Transform::Rotate(Vec3 e, bool worldSpace) {
     Quat r = Quat::Euler(e);
     if (worldSpace) setRotation(r * rotation());
     else setLocalRotation(lrot_ * r);
-    ++version_;
+    Bump();
 }
 void Transform::RotateAround(Vec3 point, Vec3 axis, float deg) {
     Quat r = Quat::AngleAxis(deg, axis);
@@ -173,7 +186,8 @@ void Transform::SetParent(Transform* p, bool stays) {
             lscale_ = ws;
         }
     }
-    ++version_;
+    Bump();
+    ++hierarchyEpoch_;
     go_->PropagateActivation(wasActive);
 }
 int Transform::GetSiblingIndex() const {

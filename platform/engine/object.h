@@ -127,11 +127,11 @@ public:
     Vec3 localPosition() const { return lpos_; }
     Quat localRotation() const { return lrot_; }
     Vec3 localScale() const { return lscale_; }
-    void setLocalPosition(Vec3 p) { lpos_ = p; ++version_; }
-    void setLocalRotation(Quat q) { lrot_ = q.Normalized(); ++version_; }
-    void setLocalScale(Vec3 s) { lscale_ = s; ++version_; }
+    void setLocalPosition(Vec3 p) { lpos_ = p; Bump(); }
+    void setLocalRotation(Quat q) { lrot_ = q.Normalized(); Bump(); }
+    void setLocalScale(Vec3 s) { lscale_ = s; Bump(); }
     Vec3 localEulerAngles() const { return lrot_.EulerAngles(); }
-    void setLocalEulerAngles(Vec3 e) { lrot_ = Quat::Euler(e); ++version_; }
+    void setLocalEulerAngles(Vec3 e) { lrot_ = Quat::Euler(e); Bump(); }
 
     Vec3 position() const;
     Quat rotation() const;
@@ -176,6 +176,14 @@ public:
     std::string Path() const;
     // Bumped on every local change here; physics compares it to resync bodies.
     uint32_t version() const { return version_; }
+    // Bumped, process-wide, whenever any transform changes parent or is destroyed: a chain of
+    // versions can only be trusted to tell "unchanged" while this stays the same.
+    static uint64_t hierarchyEpoch() { return hierarchyEpoch_; }
+    // Bumped, process-wide, on every pose change of any transform: nothing moved while it stays.
+    static uint64_t poseEpoch() { return poseEpoch_; }
+    // World position, world rotation and lossy scale in one walk up the parents; `localPoint`
+    // (in this transform's space) comes out as the world point.
+    void WorldPose(Vec3 localPoint, Vec3* point, Quat* rot, Vec3* scale) const;
 
 private:
     friend class GameObject;
@@ -186,6 +194,12 @@ private:
     Transform* parent_ = nullptr;
     std::vector<Transform*> children_;
     uint32_t version_ = 0;
+    void Bump() {
+        ++version_;
+        ++poseEpoch_;
+    }
+    static inline uint64_t hierarchyEpoch_ = 0;
+    static inline uint64_t poseEpoch_ = 0;
 };
 
 class GameObject : public Object {

@@ -2,6 +2,7 @@
 #include <algorithm>
 #include <atomic>
 #include <cstdlib>
+#include <mutex>
 
 #include "platform/engine/log.h"
 #include "platform/engine/reflect.h"
@@ -236,12 +237,69 @@ void Joint::OnDisable() {
 namespace {
 PhysicsSystem* gCurrent = nullptr;
 std::atomic<uint64_t> gBulletAllocs{0};
-void* CountingAlloc(size_t n) {
-    gBulletAllocs.fetch_add(1, std::memory_order_relaxed);
-    return std::malloc(n);
+
+// Bullet allocates and frees small blocks all the time while bodies meet and part (pair
+// caches, compound child algorithms, tree nodes), so its blocks are recycled by size class
+// instead of going back to malloc: once a level has reached its busiest moment, physics takes
+// nothing more from the heap. Each block carries a header with a tag and its class; blocks
+// without the tag (from before the hook, or too big for a class) go straight to free().
+constexpr int kRecycleClasses = 10;  // 32 .. 16384 bytes
+constexpr uint64_t kRecycleTag = 0xC0B7A11C5EED0000ull;
+struct alignas(16) BlockHeader {
+    uint64_t tag;  // kRecycleTag | class
+    uint64_t pad;
+};
+struct FreeBlock { FreeBlock* next; };
+struct Recycler {
+    std::mutex m;
+    FreeBlock* lists[kRecycleClasses] = {};
+};
+Recycler& TheRecycler() {
+    static Recycler* r = new Recycler;  // never destroyed: Bullet may free during exit
+    return *r;
 }
-void CountingFree(void* p) { std::free(p); }
-// Installed before the first world is made; malloc-compatible, so blocks from before are fine.
+int RecycleClass(size_t n) {
+    size_t c = 32;
+    for (int i = 0; i < kRecycleClasses; ++i, c <<= 1)
+        if (n <= c) return i;
+    return -1;
+}
+void* CountingAlloc(size_t n) {
+    int c = RecycleClass(n);
+    if (c >= 0) {
+        Recycler& r = TheRecycler();
+        std::lock_guard<std::mutex> lock(r.m);
+        if (FreeBlock* f = r.lists[c]) {
+            r.lists[c] = f->next;
+            return f;
+        }
+    }
+    gBulletAllocs.fetch_add(1, std::memory_order_relaxed);
+    size_t body = c >= 0 ? size_t(32) << c : n;
+    auto* h = static_cast<BlockHeader*>(std::malloc(sizeof(BlockHeader) + body));
+    if (!h) return nullptr;
+    h->tag = kRecycleTag | uint64_t(c >= 0 ? c : 0xFFFF);
+    return h + 1;
+}
+void CountingFree(void* p) {
+    if (!p) return;
+    auto* h = static_cast<BlockHeader*>(p) - 1;
+    if ((h->tag & ~0xFFFFull) != kRecycleTag) {
+        std::free(p);  // a plain malloc block from before the hook
+        return;
+    }
+    uint64_t c = h->tag & 0xFFFF;
+    if (c >= uint64_t(kRecycleClasses)) {
+        std::free(h);
+        return;
+    }
+    Recycler& r = TheRecycler();
+    std::lock_guard<std::mutex> lock(r.m);
+    auto* f = static_cast<FreeBlock*>(p);
+    f->next = r.lists[c];
+    r.lists[c] = f;
+}
+// Installed before the first world is made.
 bool InstallCounter() {
     btAlignedAllocSetCustom(CountingAlloc, CountingFree);
     return true;

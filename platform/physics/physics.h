@@ -3,9 +3,11 @@
 // Everything else is in collider.h, rigidbody.h, character_controller.h and ragdoll.h; this
 // header includes them all.
 //
-// Queries see the world as the last step left it plus every object moved since (poses and shape
-// fields of the colliders on the mask's layers are re-read before each query; the cost grows with
-// the number of colliders on those layers). A query starting inside a collider does not hit that
+// Queries see the world as the last step left it plus every object moved since: poses of the
+// colliders on the mask's layers are re-read before a query whenever any transform moved since
+// the last query of the frame, and shape fields (size, radius, center) by the first query of each
+// frame, by any query after something moved, or at once after Physics::SyncTransforms(). The
+// re-read costs in proportion to the colliders on those layers. A query starting inside a collider does not hit that
 // collider (so a ray from an enemy's eye ignores the enemy's own capsule). Layer masks have one
 // bit per layer (bit n = layer n). Triggers are hit or not according to the query's
 // QueryTriggerInteraction; UseGlobal follows Physics::queriesHitTriggers (default true).
@@ -131,7 +133,8 @@ struct Physics {
     // Re-reads every pose and shape now (queries and steps do this themselves).
     static void SyncTransforms();
 
-    // Allocations Bullet made through its allocator since the first PhysicsSystem (benchmarks).
+    // Heap allocations Bullet made since the first PhysicsSystem (benchmarks). Blocks Bullet frees
+    // are kept by size and handed out again, and those reuses do not count.
     static uint64_t LibraryAllocations();
 };
 

@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "platform/engine/log.h"
+#include "platform/engine/time.h"
 #include "platform/engine/world.h"
 
 namespace phys {
@@ -141,11 +142,22 @@ ShapeSig MakeSig(const eng::Collider* c, int kind) {
 
 
 namespace {
+void TakeVersions(ColliderState* cs) {
+    cs->verSum = ChainVersions(cs->t);
+    cs->verEpoch = eng::Transform::hierarchyEpoch();
+}
 void TakePose(ColliderState* cs) {
     cs->pose.Take(cs->t);
-    cs->verSum = ChainVersions(cs->t);
+    TakeVersions(cs);
+}
+// Bullet recomputes the bounds of every active object at the start of its step, so only
+// sleeping and static ones need their broadphase bounds refreshed by hand.
+void RefreshBounds(btCollisionWorld* w, btCollisionObject* o) {
+    if (!o->isActive()) w->updateSingleAabb(o);
 }
 constexpr float kTreeMargin = 0.1f;  // metres of slack in the query trees' bounds
+constexpr float kBroadphaseMargin = 0.15f;     // metres of slack in the broadphase leaves
+constexpr float kBroadphasePrediction = 0.5f;  // leaves stretched along the motion, in half-extents
 }  // namespace
 
 void PhysicsWorld::TreeInsert(ColliderState* cs) {
@@ -192,9 +204,14 @@ bool PhysicsWorld::FilterCallback::needBroadphaseCollision(btBroadphaseProxy* p0
 PhysicsWorld::PhysicsWorld() {
     config = std::make_unique<btDefaultCollisionConfiguration>();
     dispatcher = std::make_unique<btCollisionDispatcher>(config.get());
-    const btScalar extent = 2e4f;  // metres; positions beyond are clamped by the broadphase only
-    broadphase = std::make_unique<bt32BitAxisSweep3>(btVector3(-extent, -extent, -extent), btVector3(extent, extent, extent),
-                                                     kMaxBodies, nullptr, true);
+    {
+        // Fatter leaves: a walking, animated body leaves its leaf (and costs a tree walk for new
+        // pairs) every few steps instead of every step; the price is a few more near-miss pairs.
+        gDbvtMargin = kBroadphaseMargin;
+        auto bp = std::make_unique<btDbvtBroadphase>();
+        bp->setVelocityPrediction(kBroadphasePrediction);
+        broadphase = std::move(bp);
+    }
     solver = std::make_unique<btSequentialImpulseConstraintSolver>();
     world = std::make_unique<btDiscreteDynamicsWorld>(dispatcher.get(), broadphase.get(), solver.get(), config.get());
     world->setGravity(B(gGravity));
@@ -288,6 +305,7 @@ void PhysicsWorld::LayerListMove(ColliderState* cs, int newLayer) {
     cs->layerSlot = int(layers_[cs->layer].size());
     layers_[cs->layer].push_back(cs);
     layerUsed_ |= 1u << cs->layer;
+    layerSynced_[cs->layer] = {};
     if (inTree) TreeInsert(cs);
 }
 
@@ -368,15 +386,11 @@ Rigidbody* PhysicsWorld::FindAttachRb(eng::Collider* c) const {
 void PhysicsWorld::ComputeFrame(ColliderState* cs) {
     eng::Collider* c = cs->c;
     eng::Transform* t = c->transform();
-    Vec3 s = t->lossyScale();
-    s = {std::fabs(s.x), std::fabs(s.y), std::fabs(s.z)};
     using K = eng::Collider::Kind;
-    if (c->kind_ == K::Mesh) {
-        cs->pos = t->position();
-    } else {
-        cs->pos = t->parent() || s != Vec3::One() ? t->TransformPoint(c->center) : t->localPosition() + t->localRotation() * c->center;
-    }
-    cs->rot = c->kind_ == K::Controller ? Quat{} : t->rotation();
+    Vec3 s;
+    t->WorldPose(c->kind_ == K::Mesh ? Vec3{} : c->center, &cs->pos, &cs->rot, &s);
+    s = {std::fabs(s.x), std::fabs(s.y), std::fabs(s.z)};
+    if (c->kind_ == K::Controller) cs->rot = Quat{};
     switch (c->kind_) {
         case K::Box: {
             Vec3 sz = static_cast<BoxCollider*>(c)->size;
@@ -562,7 +576,7 @@ BodyState* PhysicsWorld::NewRigidBody(Rigidbody* rb) {
     b->t = rb->transform();
     b->layer = rb->gameObject()->layer;
     b->depth = DepthOf(b->t);
-    b->compound = std::make_unique<btCompoundShape>(true);
+    b->compound = std::make_unique<btCompoundShape>(false);
     btRigidBody::btRigidBodyConstructionInfo ci(0.f, nullptr, b->compound.get());
     auto body = std::make_unique<btRigidBody>(ci);
     body->setUserPointer(b);
@@ -642,7 +656,9 @@ void PhysicsWorld::RebuildCompound(BodyState* b) {
     }
     if (wsum > 0) com /= wsum;
     b->comOffset = com;
-    auto compound = std::make_unique<btCompoundShape>(true, int(b->members.size()));
+    // A child tree pays off only for many children; keeping it costs a tree update per moved child.
+    constexpr size_t kTreeChildren = 8;
+    auto compound = std::make_unique<btCompoundShape>(b->members.size() > kTreeChildren, int(b->members.size()));
     for (size_t i = 0; i < b->members.size(); ++i) {
         ColliderState* m = b->members[i];
         btTransform rel = inv * m->frame;
@@ -831,7 +847,7 @@ bool PhysicsWorld::UpdateSlow(ColliderState* cs, bool force) {
     using K = eng::Collider::Kind;
     // Versions moved but values may not have (an agent writing the same position): compare.
     bool poseCh = force || cs->pose.Changed(t);
-    if (!poseCh) cs->verSum = ChainVersions(t);
+    if (!poseCh) TakeVersions(cs);
     bool shapeCh = !SigMatches(c, int(c->kind_), cs->shapeSig);
     int layer = c->gameObject()->layer & 31;
     bool trig = c->kind_ != K::Controller && c->isTrigger;
@@ -883,7 +899,7 @@ bool PhysicsWorld::UpdateSlow(ColliderState* cs, bool force) {
         b->obj->getCollisionShape()->getAabb(b->obj->getWorldTransform(), oldMin, oldMax);
         b->obj->setWorldTransform(cs->frame);
         if (b->inWorld) {
-            world->updateSingleAabb(b->obj.get());
+            RefreshBounds(world.get(), b->obj.get());
             // A trigger on a rigidbody never deactivates, so Bullet pairs it with sleeping
             // bodies anyway, and it pushes nothing: no need to wake them.
             if (!rigidOrder_.empty() && !(b->kind == BodyState::Kind::Trigger && b->rb)) {
@@ -904,8 +920,10 @@ void PhysicsWorld::SyncRigid(BodyState* b) {
         b->layer = layer;
         b->refreshProxy = true;
     }
+    // Members the step's sync already looked at have their versions taken: skip the value check.
     for (ColliderState* m : b->members)
-        if (m->pose.Changed(m->c->transform())) {
+        if ((ChainVersions(m->t) != m->verSum || m->verEpoch != eng::Transform::hierarchyEpoch()) &&
+            m->pose.Changed(m->c->transform())) {
             TakePose(m);
             ComputeFrame(m);
         }
@@ -937,7 +955,7 @@ void PhysicsWorld::SyncRigid(BodyState* b) {
             body->activate(true);
         }
     }
-    if ((moved || childCh) && b->inWorld) world->updateSingleAabb(body);
+    if ((moved || childCh) && b->inWorld) RefreshBounds(world.get(), body);
 }
 
 void PhysicsWorld::FlushDirty() {
@@ -950,9 +968,14 @@ void PhysicsWorld::FlushDirty() {
 
 void PhysicsWorld::SyncMask(int mask) {
     uint32_t m = uint32_t(mask) & layerUsed_;
+    const uint64_t epoch = eng::Transform::poseEpoch(), frame = eng::Time::frameCount();
     while (m) {
         int l = __builtin_ctz(m);
         m &= m - 1;
+        // Nothing moved since this layer was last looked at in this frame: the many queries of
+        // a frame (every soldier's line of sight) do not each walk every collider again.
+        if (layerSynced_[l].epoch == epoch && layerSynced_[l].frame == frame) continue;
+        layerSynced_[l] = {epoch, frame};
         auto& list = layers_[l];
         // Layer and trigger changes wait for the step; poses and shapes count at once.
         const size_t n = list.size();

@@ -161,10 +161,20 @@ TEST_F(QueryTest, QueriesSeeObjectsMovedSinceTheLastStep) {
     ASSERT_TRUE(Physics::Raycast({20, 60, 0}, {0, -1, 0}, &hit));
     EXPECT_EQ(hit.gameObject()->name, "Child");
     EXPECT_NEAR(hit.distance, 9, 1e-3);
-    // Shape fields changed after enabling count at once.
+    // Shape fields edited in code count at once after SyncTransforms, else from the next frame
+    // (or the next query after anything moved).
     child->radius = 2;
+    Physics::SyncTransforms();
     ASSERT_TRUE(Physics::Raycast({20, 60, 0}, {0, -1, 0}, &hit));
     EXPECT_NEAR(hit.distance, 8, 1e-3);
+    child->radius = 3;
+    Frames(1);
+    ASSERT_TRUE(Physics::Raycast({20, 60, 0}, {0, -1, 0}, &hit));
+    EXPECT_NEAR(hit.distance, 7, 1e-3);
+    child->radius = 4;
+    holder->transform()->setLocalPosition({20, 0, 0});  // something moved: the query looks again
+    ASSERT_TRUE(Physics::Raycast({20, 60, 0}, {0, -1, 0}, &hit));
+    EXPECT_NEAR(hit.distance, 6, 1e-3);
     // Disabled or deactivated colliders are not hit.
     child->setEnabled(false);
     EXPECT_FALSE(Physics::Raycast({20, 60, 0}, {0, -1, 0}, &hit, 20));

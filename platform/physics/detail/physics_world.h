@@ -73,6 +73,7 @@ struct ColliderState {
     eng::Collider* c = nullptr;
     const eng::Transform* t = nullptr;
     uint64_t verSum = 0;  // Transform::version() summed up the parent chain at the last sync
+    uint64_t verEpoch = ~0ull;  // Transform::hierarchyEpoch() when verSum was taken
     ShapeSig shapeSig;
     int layer = 0;
     bool trigger = false;
@@ -169,8 +170,9 @@ public:
     // Bullet parts.
     std::unique_ptr<btDefaultCollisionConfiguration> config;
     std::unique_ptr<btCollisionDispatcher> dispatcher;
-    // Sweep and prune with preallocated handles: no allocation once running (Bullet's dbvt
-    // allocates whenever a body stops and moves to its fixed tree). Queries use trees_ instead.
+    // Bullet's dynamic-tree broadphase: adding, removing and moving a body cost a tree walk, not
+    // a sweep through every body on an axis, so crowds and pooled bullets stay cheap. Its node
+    // churn is served by the recycling allocator. Queries use trees_ instead.
     static constexpr int kMaxBodies = 16384;
     std::unique_ptr<btBroadphaseInterface> broadphase;
     std::unique_ptr<btSequentialImpulseConstraintSolver> solver;
@@ -250,6 +252,11 @@ private:
     void TreeRemove(ColliderState* cs);
     void TreeUpdate(ColliderState* cs);
     uint32_t layerUsed_ = 0;  // bit per non-empty layer list
+    // When SyncMask last re-read each layer: Transform::poseEpoch() and the frame.
+    struct LayerSynced {
+        uint64_t epoch = ~0ull, frame = ~0ull;
+    };
+    LayerSynced layerSynced_[32];
     std::vector<std::unique_ptr<BodyState>> bodies_;
     std::vector<BodyState*> rigidOrder_;  // Rigid bodies, parents first
     bool rigidOrderDirty_ = false;
@@ -342,8 +349,9 @@ inline bool PhysicsWorld::Unchanged(const ColliderState* cs, bool full) {
     if (c->kind_ == eng::Collider::Kind::Mesh && static_cast<const MeshCollider*>(c)->meshVersion() != cs->meshVersion)
         return false;
     if (!full) return true;
-    // The step's sync also compares values, in case a pose changed without a version bump.
-    if (cs->pose.Changed(cs->t)) return false;
+    // Every setter bumps a version, but a reparenting can leave a chain's sum as it was: while
+    // transforms change parents the step's sync also compares values.
+    if (cs->verEpoch != eng::Transform::hierarchyEpoch() && cs->pose.Changed(cs->t)) return false;
     if (c->gameObject()->layer != cs->layer) return false;
     return c->isTrigger == cs->trigger || c->kind_ == eng::Collider::Kind::Controller;
 }
