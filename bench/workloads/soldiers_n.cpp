@@ -131,7 +131,9 @@ int RunSoldiersBench(int n, const BenchArgs& args) {
                          : std::string(prefabName) == "Grenade" ? PoolObjectType::Grenade
                                                                 : PoolObjectType::ExplosionParticle;
         e.prefab = eng::Assets::Get<eng::Prefab>(prefabName);
-        e.numberOfPool = e.typeOfObject == PoolObjectType::Bullet ? std::max(32, n / 2) : std::max(8, n / 20);
+        // Tracers live up to a second: at about a shot per soldier every 70 frames, 2N covers
+        // every one in flight.
+        e.numberOfPool = e.typeOfObject == PoolObjectType::Bullet ? std::max(64, 2 * n) : std::max(8, n / 20);
         pool->pools.push_back(e);
     }
     PoolingManager::PoolObject enemies;
@@ -152,6 +154,18 @@ int RunSoldiersBench(int n, const BenchArgs& args) {
         go->name = "Enemy";
         list.push_back(go);
     }
+
+    // Warm the tracers: a copy's physics state is made the first time it is switched on.
+    for (auto& entry : pool->pools)
+        if (entry.typeOfObject == PoolObjectType::Bullet)
+            for (auto& r : entry.list)
+                if (eng::GameObject* go = r.get()) {
+                    go->SetActive(true);
+                    go->SetActive(false);
+                }
+    // Room for the routines of a whole fight (each soldier runs its machine, its weapon's
+    // damage routines and its animator's), so the busiest moment takes nothing from the heap.
+    world->ReserveRoutines(size_t(n) * 16, size_t(n) * 2);
 
     // --- spawn on the ring ---
     for (int i = 0; i < n; ++i) {

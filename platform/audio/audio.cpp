@@ -78,6 +78,7 @@ struct Globals {
     bool paused = false;
     float volume = 1.f;
     bool warnedNoSystem = false;
+    size_t alive = 0;  // AudioSource components in existence: the most that can ever be busy
 };
 Globals& G() {
     static Globals g;
@@ -181,9 +182,15 @@ void Register(AudioSource* s) {
 }
 }  // namespace
 
+AudioSource::AudioSource() {
+    oneShots_.reserve(4);
+    ++G().alive;
+}
+
 AudioSource::~AudioSource() {
     ReleaseDevice();
     Erase(G().sources, this);
+    --G().alive;
 }
 
 void AudioSource::Play() {
@@ -374,6 +381,13 @@ void AudioSystem::BeginFrame() {
     // A copy (sources may register while we go), in buffers kept between frames: no allocation
     // per frame once warm.
     static std::vector<AudioSource*> list, idle;
+    // Room for every source there is, taken when sources are made (level load, pool fill), not
+    // later when more of them than ever before happen to play at once.
+    if (list.capacity() < G().alive) {
+        list.reserve(G().alive);
+        idle.reserve(G().alive);
+        G().sources.reserve(G().alive);
+    }
     list = G().sources;
     idle.clear();
     for (AudioSource* s : list) {

@@ -91,7 +91,7 @@ public:
     void OnDisable() override;
     void OnDestroy() override;
     // Room for a few overlapping one-shots up front, so a gun's first shots do not allocate.
-    AudioSource() { oneShots_.reserve(4); }
+    AudioSource();
     ~AudioSource() override;
 
     BOOST_DESCRIBE_CLASS(AudioSource, (eng::Component),

@@ -126,7 +126,15 @@ Vec3 Transform::lossyScale() const {
     return s;
 }
 void Transform::setPosition(Vec3 p) {
-    lpos_ = parent_ ? parent_->worldToLocal().MultiplyPoint(p) : p;
+    if (!parent_) {
+        lpos_ = p;
+    } else {
+        // Unscaled parents (the usual case: pools, rigs) need no matrix inverse.
+        Vec3 pp, ps;
+        Quat pr;
+        parent_->WorldPose({}, &pp, &pr, &ps);
+        lpos_ = ps == Vec3::One() ? pr.Inverse() * (p - pp) : parent_->worldToLocal().MultiplyPoint(p);
+    }
     Bump();
 }
 void Transform::setRotation(Quat q) {

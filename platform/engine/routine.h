@@ -36,6 +36,8 @@ enum class WaitKind : uint8_t { None, Frame, Seconds, RealSeconds, Until, EndOfF
 namespace detail {
 void* RoutineAlloc(size_t n);
 void RoutineFree(void* p, size_t n);
+// Puts `count` fresh frames of every pooled size up to `maxBytes` on the free lists.
+void RoutineReserve(size_t count, size_t maxBytes);
 }  // namespace detail
 
 class Routine {

@@ -32,6 +32,14 @@ void* RoutineAlloc(size_t n) {
     }
     return ::operator new(size_t(64) << c);
 }
+void RoutineReserve(size_t count, size_t maxBytes) {
+    for (int c = 0; c < int(kClasses) && (size_t(64) << c) <= maxBytes; ++c)
+        for (size_t i = 0; i < count; ++i) {
+            auto* f = static_cast<FreeNode*>(::operator new(size_t(64) << c));
+            f->next = freeLists[c];
+            freeLists[c] = f;
+        }
+}
 void RoutineFree(void* p, size_t n) {
     int c = ClassOf(n);
     if (c < 0) { ::operator delete(p); return; }
@@ -381,6 +389,15 @@ thread_local uint32_t gCurrentSlot = 0;
 
 size_t World::RoutineCount() const { return impl_->liveRoutines; }
 
+void World::ReserveRoutines(size_t routines, size_t framesPerSize) {
+    Impl& im = *impl_;
+    im.slots.reserve(routines + 1);
+    for (auto* v : {&im.frameWaits, &im.frameScratch, &im.endWaits, &im.endScratch, &im.physWaits, &im.physScratch})
+        v->reserve(routines);
+    im.invokes.reserve(routines);
+    detail::RoutineReserve(framesPerSize, 1024);
+}
+
 namespace detail {
 
 void SuspendOn(uint32_t slot, WaitKind kind, double amount, CondFn cond, void* ctx) {
@@ -439,6 +456,8 @@ uint32_t NewSlot(World::Impl& im, Component* owner, Routine::Handle h) {
     s.owner = owner;
     s.live = true;
     h.promise().slot = idx;
+    // A few at once: a component's routines come and go, and regrowing by one allocates each time.
+    if (owner->routines_.capacity() == 0) owner->routines_.reserve(4);
     owner->routines_.push_back(idx);
     ++im.liveRoutines;
     return idx;
