@@ -155,18 +155,6 @@ int RunSoldiersBench(int n, const BenchArgs& args) {
         list.push_back(go);
     }
 
-    // Warm the tracers: a copy's physics state is made the first time it is switched on.
-    for (auto& entry : pool->pools)
-        if (entry.typeOfObject == PoolObjectType::Bullet)
-            for (auto& r : entry.list)
-                if (eng::GameObject* go = r.get()) {
-                    go->SetActive(true);
-                    go->SetActive(false);
-                }
-    // Room for the routines of a whole fight (each soldier runs its machine, its weapon's
-    // damage routines and its animator's), so the busiest moment takes nothing from the heap.
-    world->ReserveRoutines(size_t(n) * 16, size_t(n) * 2);
-
     // --- spawn on the ring ---
     for (int i = 0; i < n; ++i) {
         eng::Vec3 at = NextRingPoint(rng, boxes);
@@ -184,6 +172,17 @@ int RunSoldiersBench(int n, const BenchArgs& args) {
         e->isHit = true;  // alerted: it closes in on the player
         go->SetActive(true);
     }
+
+    // Warm the tracers once the soldiers are out: a copy's physics state is made the first time
+    // it is switched on, and the broadphase and query trees grow to hold all of them in flight.
+    for (bool on : {true, false})
+        for (auto& entry : pool->pools)
+            if (entry.typeOfObject == PoolObjectType::Bullet)
+                for (auto& r : entry.list)
+                    if (eng::GameObject* go = r.get()) go->SetActive(on);
+    // Room for the routines of a whole fight (each soldier runs its machine, its weapon's
+    // damage routines and its animator's), so the busiest moment takes nothing from the heap.
+    world->ReserveRoutines(size_t(n) * 16, size_t(n) * 2);
 
     // --- run ---
     const int frames = args.frames > 0 ? args.frames : 3600;

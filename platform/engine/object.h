@@ -119,7 +119,42 @@ public:
     bool listed_ = false;         // in the world's phase list
     bool startQueued_ = false;    // waiting for its Start
     uint32_t order_ = 0;          // creation order, for stable phase order
-    std::vector<uint32_t> routines_;  // scheduler slots of live routines
+    // Scheduler slots of live routines: a few inline (most components run one or two at a time,
+    // and their first routine must not allocate), the rest on the heap.
+    class RoutineSlots {
+    public:
+        bool empty() const { return n_ == 0; }
+        size_t size() const { return n_; }
+        const uint32_t* begin() const { return heap_.empty() ? inline_ : heap_.data(); }
+        const uint32_t* end() const { return begin() + n_; }
+        void push_back(uint32_t v) {
+            if (heap_.empty() && n_ < kInline) {
+                inline_[n_++] = v;
+                return;
+            }
+            if (heap_.empty()) heap_.assign(inline_, inline_ + n_);
+            heap_.push_back(v);
+            ++n_;
+        }
+        // Order is not kept.
+        void remove(uint32_t v) {
+            uint32_t* d = heap_.empty() ? inline_ : heap_.data();
+            for (size_t i = 0; i < n_; ++i)
+                if (d[i] == v) {
+                    d[i] = d[n_ - 1];
+                    --n_;
+                    if (!heap_.empty()) heap_.pop_back();
+                    return;
+                }
+        }
+
+    private:
+        static constexpr size_t kInline = 4;
+        uint32_t inline_[kInline] = {};
+        size_t n_ = 0;
+        std::vector<uint32_t> heap_;  // all of them, once more than kInline were live at once
+    };
+    RoutineSlots routines_;
 };
 
 class Transform : public Component {

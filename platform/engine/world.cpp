@@ -456,8 +456,6 @@ uint32_t NewSlot(World::Impl& im, Component* owner, Routine::Handle h) {
     s.owner = owner;
     s.live = true;
     h.promise().slot = idx;
-    // A few at once: a component's routines come and go, and regrowing by one allocates each time.
-    if (owner->routines_.capacity() == 0) owner->routines_.reserve(4);
     owner->routines_.push_back(idx);
     ++im.liveRoutines;
     return idx;
@@ -480,9 +478,7 @@ void FinishSlot(World::Impl& im, uint32_t slot) {
     s.nextFree = im.freeSlot;
     im.freeSlot = slot;
     --im.liveRoutines;
-    auto& r = owner->routines_;
-    auto it = std::find(r.begin(), r.end(), slot);
-    if (it != r.end()) { *it = r.back(); r.pop_back(); }
+    owner->routines_.remove(slot);
     if (child && ownsChild) {
         im.slots[child].parent = 0;
         StopSlot(im, child, false);

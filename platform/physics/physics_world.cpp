@@ -1421,6 +1421,11 @@ constexpr float kStayDistance = 0.02f;  // a touching pair stays touching up to 
 bool PhysicsWorld::BodiesNeedPair(const BodyState* a, const BodyState* b) const {
     if (a == b) return false;
     if (!a->moving() && !b->moving()) return false;
+    // A rigidbody with only trigger colliders has an empty compound: it touches nothing itself
+    // (its triggers are bodies of their own).
+    if ((a->kind == BodyState::Kind::Rigid && a->members.empty()) ||
+        (b->kind == BodyState::Kind::Rigid && b->members.empty()))
+        return false;
     if (a->rb && a->rb == b->rb) return false;
     if (!LayersCollide(a->layer, b->layer)) return false;
     if (!ignoredPairs_.empty())
