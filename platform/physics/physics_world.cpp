@@ -496,8 +496,23 @@ int DepthOf(const eng::Transform* t) {
 }
 }  // namespace
 
+bool PhysicsWorld::MayFloat(const BodyState* b) const {
+    if (b->kind != BodyState::Kind::Rigid || !b->members.empty() || b->obj->isStaticOrKinematicObject()) return false;
+    for (const auto& js : joints_)
+        if (js && (js->a == b || js->b == b)) return false;
+    return true;
+}
+
 void PhysicsWorld::AddToWorld(BodyState* b) {
-    if (b->inWorld) return;
+    if (b->inWorld || b->floating) return;
+    if (MayFloat(b)) {
+        auto* body = static_cast<btRigidBody*>(b->obj.get());
+        // What adding to the world would do: the world's gravity unless switched off.
+        if (!(body->getFlags() & BT_DISABLE_WORLD_GRAVITY)) body->setGravity(world->getGravity());
+        body->activate(true);
+        b->floating = true;
+        return;
+    }
     if (bodiesInWorld_ >= kMaxBodies - 2) {
         eng::Log::Errorf("physics: more than %d bodies; %s is left out of the simulation", kMaxBodies - 2,
                          b->t->Path().c_str());
@@ -519,6 +534,7 @@ void PhysicsWorld::AddToWorld(BodyState* b) {
 }
 
 void PhysicsWorld::RemoveFromWorld(BodyState* b) {
+    b->floating = false;
     if (!b->inWorld) return;
     if (b->kind == BodyState::Kind::Rigid) world->removeRigidBody(static_cast<btRigidBody*>(b->obj.get()));
     else world->removeCollisionObject(b->obj.get());
@@ -1217,7 +1233,7 @@ void PhysicsWorld::WriteBack() {
     }
     for (BodyState* b : rigidOrder_) {
         b->written = false;
-        if (!b->inWorld) continue;
+        if (!b->inWorld && !b->floating) continue;
         Rigidbody* rb = b->rb;
         auto* body = static_cast<btRigidBody*>(b->obj.get());
         if (body->isKinematicObject()) {
@@ -1369,10 +1385,16 @@ void PhysicsWorld::BuildJoints(float dt) {
             }
         }
         if (std::isfinite(j->breakForce)) c->setBreakingImpulseThreshold(std::max(0.f, j->breakForce) * dt);
-        world->addConstraint(c.get(), !j->enableCollision);
-        js->c = std::move(c);
         js->a = a;
         js->b = b;
+        // A joined body takes part in the solver, so it cannot float.
+        for (BodyState* x : {a, b})
+            if (x && x->floating) {
+                RemoveFromWorld(x);
+                AddToWorld(x);
+            }
+        world->addConstraint(c.get(), !j->enableCollision);
+        js->c = std::move(c);
         js->builtWith = j->connectedBody;
         js->built = true;
         bodyA->activate(true);
@@ -1389,6 +1411,7 @@ void PhysicsWorld::Step(float dt) {
     for (BodyState* b : rigidOrder_) PushRigid(b, dt);
     BuildJoints(dt);
     world->stepSimulation(dt, 0, dt);
+    StepFloating(dt);
     WriteBack();
     for (auto& up : joints_) {
         JointState* js = up.get();
@@ -1417,6 +1440,24 @@ ColliderState* MemberOf(const BodyState* b, int index) {
 }
 constexpr float kStayDistance = 0.02f;  // a touching pair stays touching up to this gap
 }  // namespace
+
+void PhysicsWorld::StepFloating(float dt) {
+    // Bullet's own integration for a free body, in the order its world step applies it.
+    for (BodyState* b : rigidOrder_) {
+        if (!b->floating) continue;
+        auto* body = static_cast<btRigidBody*>(b->obj.get());
+        if (!body->isActive()) continue;
+        body->applyDamping(dt);
+        body->applyGravity();
+        body->integrateVelocities(dt);
+        body->setLinearVelocity(body->getLinearVelocity() * body->getLinearFactor());
+        body->setAngularVelocity(body->getAngularVelocity() * body->getAngularFactor());
+        btTransform next;
+        body->predictIntegratedTransform(dt, next);
+        body->proceedToTransform(next);
+        body->clearForces();
+    }
+}
 
 bool PhysicsWorld::BodiesNeedPair(const BodyState* a, const BodyState* b) const {
     if (a == b) return false;

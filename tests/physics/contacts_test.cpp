@@ -102,6 +102,35 @@ TEST_F(ContactTest, TriggerEnterAndExitOncePerPairAsABodyPassesThrough) {
     EXPECT_EQ(mp->log, (std::vector<std::string>{"enter Zone", "exit Zone"}));
 }
 
+// A dynamic body whose only collider is a trigger (a tracer) is simulated apart from Bullet's
+// world: it must still fly, fall, report its trigger, and join the world once it has
+// something solid.
+TEST_F(ContactTest, BodyWithOnlyATriggerFliesFallsAndReportsItsTrigger) {
+    Ground();
+    Box("Wall", {10, 1, 0}, {1, 2, 2});
+    GameObject* t = Obj("Tracer", {0, 1, 0});
+    auto* rb = t->AddComponent<Rigidbody>();
+    rb->useGravity = false;
+    t->AddComponent<SphereCollider>()->isTrigger = true;
+    auto* probe = t->AddComponent<Probe>();
+    rb->velocity = {10, 0, 0};
+    Frames(3);  // about two steps of 0.02 s: 0.3..0.5 m
+    EXPECT_NEAR(t->transform()->position().x, 0.4f, 0.11f);
+    Frames(60);
+    EXPECT_EQ(probe->Count("enter Wall"), 1) << "its trigger still meets what it flies into";
+    // Gravity as for any body.
+    GameObject* f = Obj("Falling", {-15, 20, 5});
+    auto* frb = f->AddComponent<Rigidbody>();
+    f->AddComponent<SphereCollider>()->isTrigger = true;
+    Frames(60);  // one second
+    EXPECT_NEAR(frb->velocity.y, -9.81f, 0.3f);
+    EXPECT_NEAR(f->transform()->position().y, 20 - 0.5f * 9.81f, 0.2f);
+    // Something solid on it: it lands on the ground like any body.
+    f->AddComponent<SphereCollider>()->radius = 0.5f;
+    Frames(240);
+    EXPECT_NEAR(f->transform()->position().y, 0.5f, 0.05f);
+}
+
 TEST_F(ContactTest, StaticCollidersTouchingStaticTriggersReportNothing) {
     auto* zp = Box("Zone", {0, 0, 0}, {2, 2, 2}, 0, true)->gameObject()->AddComponent<Probe>();
     Box("Crate", {0, 0, 0}, {1, 1, 1});

@@ -57,6 +57,10 @@ struct BodyState {
     bool written = false;     // pose written back in this step
     bool refreshProxy = false;
     bool parked = false;      // Rigid: its rigidbody is disabled; kept for the next enable
+    // Rigid, dynamic, nothing solid on it and no joint (a tracer carrying only a trigger): it
+    // can touch nothing, so it stays out of Bullet's world and we integrate it ourselves,
+    // sparing the broadphase a proxy that moves every step. Never also inWorld.
+    bool floating = false;
     bool dynamic() const;
     bool moving() const;
     // Last values pushed to Bullet (Rigid), to see what game code changed.
@@ -198,6 +202,8 @@ private:
     // Live colliders on `root`'s object and below, by id.
     void CollidersBelow(eng::Transform* root, std::vector<ColliderState*>& out);
     void AddToWorld(BodyState* b);
+    bool MayFloat(const BodyState* b) const;
+    void StepFloating(float dt);
     void RemoveFromWorld(BodyState* b);
     void RebuildCompound(BodyState* b);
     void PlaceBody(BodyState* b);  // world transform from `t` (+ COM), AABB
