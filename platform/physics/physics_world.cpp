@@ -146,10 +146,9 @@ void TakeVersions(ColliderState* cs) {
     cs->verSum = ChainVersions(cs->t);
     cs->verEpoch = eng::Transform::hierarchyEpoch();
 }
-void TakePose(ColliderState* cs) {
-    cs->pose.Take(cs->t);
-    TakeVersions(cs);
-}
+// A collider's pose is judged by versions alone: every setter bumps one, and a reparenting
+// anywhere (which could leave a chain's sum as it was) makes every collider look once more.
+void TakePose(ColliderState* cs) { TakeVersions(cs); }
 // Bullet recomputes the bounds of every active object at the start of its step, so only
 // sleeping and static ones need their broadphase bounds refreshed by hand.
 void RefreshBounds(btCollisionWorld* w, btCollisionObject* o) {
@@ -861,9 +860,7 @@ bool PhysicsWorld::UpdateSlow(ColliderState* cs, bool force) {
     eng::Collider* c = cs->c;
     eng::Transform* t = c->transform();
     using K = eng::Collider::Kind;
-    // Versions moved but values may not have (an agent writing the same position): compare.
-    bool poseCh = force || cs->pose.Changed(t);
-    if (!poseCh) TakeVersions(cs);
+    bool poseCh = force || ChainVersions(t) != cs->verSum || cs->verEpoch != eng::Transform::hierarchyEpoch();
     bool shapeCh = !SigMatches(c, int(c->kind_), cs->shapeSig);
     int layer = c->gameObject()->layer & 31;
     bool trig = c->kind_ != K::Controller && c->isTrigger;
@@ -936,10 +933,8 @@ void PhysicsWorld::SyncRigid(BodyState* b) {
         b->layer = layer;
         b->refreshProxy = true;
     }
-    // Members the step's sync already looked at have their versions taken: skip the value check.
     for (ColliderState* m : b->members)
-        if ((ChainVersions(m->t) != m->verSum || m->verEpoch != eng::Transform::hierarchyEpoch()) &&
-            m->pose.Changed(m->c->transform())) {
+        if (ChainVersions(m->t) != m->verSum || m->verEpoch != eng::Transform::hierarchyEpoch()) {
             TakePose(m);
             ComputeFrame(m);
         }

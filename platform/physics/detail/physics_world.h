@@ -18,8 +18,8 @@ inline eng::Quat Q(const btQuaternion& q) {
     return {float(q.x()), float(q.y()), float(q.z()), float(q.w())};
 }
 
-// Snapshot of a transform chain's local values, to see cheaply whether a pose changed (the local
-// setters do not all bump Transform::version, so values are compared, not versions).
+// Snapshot of a transform chain's local values, to see whether a rigidbody's pose really changed
+// (game code rewriting the same pose must not wake a sleeping body).
 struct PoseSig {
     static constexpr int kDepth = 6;
     const eng::Transform* chain[kDepth] = {};
@@ -92,7 +92,6 @@ struct ColliderState {
     // shape and body so that enabling again allocates nothing.
     bool parked = false;
 
-    PoseSig pose;
     uint32_t meshVersion = ~0u;
     std::unique_ptr<btCollisionShape> shape;  // world-scaled, unscaled frame
     std::unique_ptr<btTriangleIndexVertexArray> meshIface;
@@ -354,10 +353,10 @@ inline bool PhysicsWorld::Unchanged(const ColliderState* cs, bool full) {
     if (!SigMatches(c, int(c->kind_), cs->shapeSig)) return false;
     if (c->kind_ == eng::Collider::Kind::Mesh && static_cast<const MeshCollider*>(c)->meshVersion() != cs->meshVersion)
         return false;
+    // Every setter bumps a version, but a reparenting can leave a chain's sum as it was: after
+    // one, every collider is looked at again.
+    if (cs->verEpoch != eng::Transform::hierarchyEpoch()) return false;
     if (!full) return true;
-    // Every setter bumps a version, but a reparenting can leave a chain's sum as it was: while
-    // transforms change parents the step's sync also compares values.
-    if (cs->verEpoch != eng::Transform::hierarchyEpoch() && cs->pose.Changed(cs->t)) return false;
     if (c->gameObject()->layer != cs->layer) return false;
     return c->isTrigger == cs->trigger || c->kind_ == eng::Collider::Kind::Controller;
 }
