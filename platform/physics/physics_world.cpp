@@ -191,6 +191,55 @@ bool BodyState::moving() const {
 
 // ---- construction ----
 
+namespace {
+std::vector<btBroadphaseProxy*>& PartnersOf(btBroadphaseProxy* p) {
+    auto* o = static_cast<btCollisionObject*>(p->m_clientObject);
+    return static_cast<BodyState*>(o->getUserPointer())->partners;
+}
+void Unlink(std::vector<btBroadphaseProxy*>& list, btBroadphaseProxy* p) {
+    for (size_t i = 0; i < list.size(); ++i)
+        if (list[i] == p) {
+            list[i] = list.back();
+            list.pop_back();
+            return;
+        }
+}
+}  // namespace
+
+btBroadphasePair* PairCache::addOverlappingPair(btBroadphaseProxy* a, btBroadphaseProxy* b) {
+    const int before = getNumOverlappingPairs();
+    btBroadphasePair* pair = btHashedOverlappingPairCache::addOverlappingPair(a, b);
+    if (pair && getNumOverlappingPairs() != before) {
+        PartnersOf(a).push_back(b);
+        PartnersOf(b).push_back(a);
+    }
+    return pair;
+}
+
+void* PairCache::removeOverlappingPair(btBroadphaseProxy* a, btBroadphaseProxy* b, btDispatcher* d) {
+    const int before = getNumOverlappingPairs();
+    void* info = btHashedOverlappingPairCache::removeOverlappingPair(a, b, d);
+    if (getNumOverlappingPairs() != before) {
+        Unlink(PartnersOf(a), b);
+        Unlink(PartnersOf(b), a);
+    }
+    return info;
+}
+
+void PairCache::removeOverlappingPairsContainingProxy(btBroadphaseProxy* p, btDispatcher* d) {
+    auto& list = PartnersOf(p);
+    while (!list.empty()) {
+        const size_t n = list.size();
+        removeOverlappingPair(p, list.back(), d);
+        if (list.size() == n) list.pop_back();  // not in the cache after all: do not spin
+    }
+}
+
+void PairCache::cleanProxyFromPairs(btBroadphaseProxy* p, btDispatcher* d) {
+    for (btBroadphaseProxy* q : PartnersOf(p))
+        if (btBroadphasePair* pair = findPair(p, q)) cleanOverlappingPair(*pair, d);
+}
+
 bool PhysicsWorld::FilterCallback::needBroadphaseCollision(btBroadphaseProxy* p0, btBroadphaseProxy* p1) const {
     auto* o0 = static_cast<btCollisionObject*>(p0->m_clientObject);
     auto* o1 = static_cast<btCollisionObject*>(p1->m_clientObject);
@@ -207,7 +256,8 @@ PhysicsWorld::PhysicsWorld() {
         // Fatter leaves: a walking, animated body leaves its leaf (and costs a tree walk for new
         // pairs) every few steps instead of every step; the price is a few more near-miss pairs.
         gDbvtMargin = kBroadphaseMargin;
-        auto bp = std::make_unique<btDbvtBroadphase>();
+        pairCache = std::make_unique<PairCache>();
+        auto bp = std::make_unique<btDbvtBroadphase>(pairCache.get());
         bp->setVelocityPrediction(kBroadphasePrediction);
         broadphase = std::move(bp);
     }
@@ -548,10 +598,12 @@ BodyState* PhysicsWorld::NewSingleBody(ColliderState* cs, BodyState::Kind kind, 
         up = std::move(cs->spareBody);
         auto obj = std::move(up->obj);
         auto members = std::move(up->members);
+        auto partners = std::move(up->partners);  // empty (out of the world), kept for its room
         members.clear();
         *up = BodyState{};
         up->obj = std::move(obj);
         up->members = std::move(members);
+        up->partners = std::move(partners);
         up->obj->forceActivationState(ACTIVE_TAG);
         up->obj->setInterpolationWorldTransform(cs->frame);
     } else {

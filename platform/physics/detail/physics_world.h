@@ -70,6 +70,19 @@ struct BodyState {
     eng::Vec3 pushedVel{}, pushedAngVel{};
     PoseSig bodyPose;  // of `t` (Rigid)
     std::vector<JointState*> joints;
+    // Proxies this body's proxy has a pair with in Bullet's pair cache (see PairCache).
+    std::vector<btBroadphaseProxy*> partners;
+};
+
+// Bullet's hashed pair cache walks every pair in the world to drop the pairs of one proxy that
+// leaves; with bodies coming and going all the time (pooled tracers) that grew with the crowd.
+// This one also keeps each body's partners, so a leaving proxy visits only its own pairs.
+class PairCache : public btHashedOverlappingPairCache {
+public:
+    btBroadphasePair* addOverlappingPair(btBroadphaseProxy* a, btBroadphaseProxy* b) override;
+    void* removeOverlappingPair(btBroadphaseProxy* a, btBroadphaseProxy* b, btDispatcher* d) override;
+    void removeOverlappingPairsContainingProxy(btBroadphaseProxy* p, btDispatcher* d) override;
+    void cleanProxyFromPairs(btBroadphaseProxy* p, btDispatcher* d) override;
 };
 
 struct ColliderState {
@@ -177,6 +190,7 @@ public:
     // a sweep through every body on an axis, so crowds and pooled bullets stay cheap. Its node
     // churn is served by the recycling allocator. Queries use trees_ instead.
     static constexpr int kMaxBodies = 16384;
+    std::unique_ptr<PairCache> pairCache;  // before the broadphase: it outlives it
     std::unique_ptr<btBroadphaseInterface> broadphase;
     std::unique_ptr<btSequentialImpulseConstraintSolver> solver;
     std::unique_ptr<btDiscreteDynamicsWorld> world;
