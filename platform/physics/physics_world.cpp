@@ -628,6 +628,9 @@ BodyState* PhysicsWorld::NewSingleBody(ColliderState* cs, BodyState::Kind kind, 
                 (owner ? btCollisionObject::CF_KINEMATIC_OBJECT : btCollisionObject::CF_STATIC_OBJECT);
     else flags = btCollisionObject::CF_KINEMATIC_OBJECT;
     b->obj->setCollisionFlags(flags);
+    if (kind == K::Trigger && owner)
+        if (BodyState* ob = owner->state_ ? owner->state_ : owner->parked_) ob->ownedTriggers.push_back(cs);
+    b->slot = bodies_.size();
     bodies_.push_back(std::move(up));
     AddToWorld(b);
     cs->body = b;
@@ -655,6 +658,7 @@ BodyState* PhysicsWorld::NewRigidBody(Rigidbody* rb) {
     b->bodyPose.Take(b->t);
     b->pushedKinematic = true;
     b->pushedMass = 0;
+    b->slot = bodies_.size();
     bodies_.push_back(std::move(up));
     rigidOrder_.push_back(b);
     rigidOrderDirty_ = true;
@@ -692,13 +696,24 @@ std::unique_ptr<BodyState> PhysicsWorld::UnlinkBody(BodyState* b) {
     auto dit = std::find(dirtyRigid_.begin(), dirtyRigid_.end(), b);
     if (dit != dirtyRigid_.end()) dirtyRigid_.erase(dit);
     b->syncQueued = false;
+    if (b->kind == BodyState::Kind::Trigger && b->rb && !b->members.empty())
+        if (BodyState* ob = b->rb->state_ ? b->rb->state_ : b->rb->parked_) {
+            auto& list = ob->ownedTriggers;
+            auto t = std::find(list.begin(), list.end(), b->members[0]);
+            if (t != list.end()) {
+                *t = list.back();
+                list.pop_back();
+            }
+        }
     for (ColliderState* m : b->members) m->body = nullptr;
     std::unique_ptr<BodyState> up;
-    auto it = std::find_if(bodies_.begin(), bodies_.end(), [b](auto& p) { return p.get() == b; });
-    if (it != bodies_.end()) {
-        std::swap(*it, bodies_.back());
+    if (b->slot < bodies_.size() && bodies_[b->slot].get() == b) {
+        const size_t i = b->slot;
+        std::swap(bodies_[i], bodies_.back());
+        bodies_[i]->slot = i;
         up = std::move(bodies_.back());
         bodies_.pop_back();
+        b->slot = SIZE_MAX;
     }
     return up;
 }
@@ -820,9 +835,10 @@ void PhysicsWorld::RemoveRigidbody(Rigidbody* rb) {
     if (!b) return;
     std::vector<ColliderState*>& owned = ownedScratch_;
     owned.assign(b->members.begin(), b->members.end());
-    // Every collider, not just the subtree: a trigger reparented away still names this owner.
-    for (auto& up : colliders_)
-        if (up && up->body && up->body->kind == BodyState::Kind::Trigger && up->body->rb == rb) owned.push_back(up.get());
+    // Every trigger it carries, not just the subtree: one reparented away still names this owner.
+    for (ColliderState* cs : b->ownedTriggers)
+        if (cs->body && cs->body->kind == BodyState::Kind::Trigger && cs->body->rb == rb) owned.push_back(cs);
+    b->ownedTriggers.clear();
     b->members.clear();
     for (ColliderState* cs : owned)
         if (cs->body && cs->body != b) cs->spareBody = UnlinkBody(cs->body);

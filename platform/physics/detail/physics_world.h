@@ -72,6 +72,10 @@ struct BodyState {
     std::vector<JointState*> joints;
     // Proxies this body's proxy has a pair with in Bullet's pair cache (see PairCache).
     std::vector<btBroadphaseProxy*> partners;
+    size_t slot = SIZE_MAX;  // index in PhysicsWorld::bodies_
+    // Rigid: the trigger colliders whose own bodies this rigidbody carries (wherever they sit
+    // in the hierarchy), so disabling it need not look at every collider.
+    std::vector<ColliderState*> ownedTriggers;
 };
 
 // Bullet's hashed pair cache walks every pair in the world to drop the pairs of one proxy that
