@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <cstring>
 
 #include "platform/animation/register.h"
 #include "platform/engine/log.h"
@@ -386,6 +387,14 @@ bool Animator::EnsureInit() {
         r.weight = bound_->layers[i].weight;
         runs_.push_back(r);
     }
+    layerPoses_.assign(runs_.size(), Pose{});
+    // Room for the step's scratch lists up front: a soldier's first grenade or first blend must
+    // not allocate in the middle of a fight.
+    size_t blendMax = 0;
+    for (const Layer& L : bound_->layers)
+        for (const State& st : L.states) blendMax = std::max(blendMax, st.blend.size());
+    weightScratch_.reserve(blendMax);
+    consumed_.reserve(values_.size());
     for (size_t i = 0; i < bound_->layers.size(); ++i) {
         runs_[i].current = bound_->layers[i].defaultState;
         runs_[i].time = 0.f;
@@ -809,22 +818,25 @@ float Animator::StateRate(const State& s) const {
     return std::max(0.f, sp) / len;
 }
 
-void Animator::SampleState(const State& s, float t, Pose& out) const {
-    out = Pose{};
+void Animator::SampleState(const State& s, float t, Pose& out, uint32_t bones) const {
     if (s.clip) {
-        s.clip->Sample(t, out);
+        s.clip->Sample(t, out, bones);
         return;
     }
+    out.mask = 0;
+    out.hipsOffset = {};
     if (s.blend.empty()) return;
     std::vector<float>& w = weightScratch_;
     Weights(s, values_, w);
     float acc = 0;
-    Pose tmp;
     for (size_t i = 0; i < w.size(); ++i) {
         if (w[i] <= 0) continue;
-        s.blend[i].clip->Sample(t, tmp);
-        if (acc <= 0) out = tmp;
-        else out = Pose::Mix(out, tmp, w[i] / (acc + w[i]));
+        if (acc <= 0) {
+            s.blend[i].clip->Sample(t, out, bones);
+        } else {
+            s.blend[i].clip->Sample(t, blendScratch_, bones);
+            out.MixWith(blendScratch_, w[i] / (acc + w[i]));
+        }
         acc += w[i];
     }
 }
@@ -995,30 +1007,59 @@ void Animator::Rebind() {
     bonesFound_ = found;
 }
 
+namespace {
+bool SameBits(const Quat& a, const Quat& b) { return std::memcmp(&a, &b, sizeof a) == 0; }
+bool SameBits(const Vec3& a, const Vec3& b) { return std::memcmp(&a, &b, sizeof a) == 0; }
+}  // namespace
+
 void Animator::ApplyPose() {
     // A figure built after the animator woke: look again for a few frames, then stop trying.
     if (!bonesBound_ || (bonesFound_ == 0 && bindTries_ < 10)) Rebind();
     if (bonesFound_ == 0) return;
-    Pose final;
-    Pose a, b;
-    for (size_t li = 0; li < runs_.size(); ++li) {
+    // The bones are compared with what they hold before writing: ask for their memory now, so
+    // the misses overlap the sampling below instead of stalling the writes one by one.
+    eng::Transform* bone[kBoneCount];
+    for (int i = 0; i < kBoneCount; ++i) {
+        bone[i] = bones_[size_t(i)].get();
+        if (!bone[i]) continue;
+        const char* p = reinterpret_cast<const char*>(bone[i]);
+        for (size_t off = 0; off < sizeof(eng::Transform); off += 64) __builtin_prefetch(p + off);
+    }
+    // Wrapped here in double so hours of looping keep full precision.
+    auto at = [](const anim::State& s, double t) {
+        return float(s.Loops() ? t - std::floor(t) : std::min(t, 1.0));
+    };
+    // Sampled from the top layer down: a bone that a full-weight override layer drives takes
+    // nothing from the layers under it, so those skip it. Hips stays wanted throughout (its
+    // offset is lerped even at full weight).
+    constexpr uint32_t kAllBones = (1u << kBoneCount) - 1u;
+    uint32_t wanted = kAllBones;
+    for (size_t li = runs_.size(); li-- > 0;) {
+        Pose& a = layerPoses_[li];
+        a.mask = 0;
         const LayerRun& r = runs_[li];
         const Layer& L = bound_->layers[li];
         float w = li == 0 ? 1.f : r.weight;
         if (w <= 0.f || r.current < 0) continue;
-        // Wrapped here in double so hours of looping keep full precision.
-        auto at = [](const anim::State& s, double t) {
-            return float(s.Loops() ? t - std::floor(t) : std::min(t, 1.0));
-        };
+        const uint32_t bones = wanted & L.boneMask;
+        if (!bones) continue;
         const State& cs = L.states[size_t(r.current)];
-        SampleState(cs, at(cs, r.time), a);
+        SampleState(cs, at(cs, r.time), a, bones);
         if (r.next >= 0) {
             const State& ns = L.states[size_t(r.next)];
-            SampleState(ns, at(ns, r.nextTime), b);
+            SampleState(ns, at(ns, r.nextTime), fadeScratch_, bones);
             float t = r.fadeDuration > 0 ? float(std::clamp(r.fadeElapsed / r.fadeDuration, 0.0, 1.0)) : 1.f;
-            a = Pose::Mix(a, b, t);
+            a.MixWith(fadeScratch_, t);
         }
         a.mask &= L.boneMask;
+        if (!L.additive && w >= 1.f) wanted &= ~(a.mask & ~1u);
+    }
+    Pose final;
+    for (size_t li = 0; li < runs_.size(); ++li) {
+        const Pose& a = layerPoses_[li];
+        if (!a.mask) continue;
+        const Layer& L = bound_->layers[li];
+        float w = li == 0 ? 1.f : runs_[li].weight;
         if (L.additive) {
             for (int i = 0; i < kBoneCount; ++i) {
                 if (!a.Has(i)) continue;
@@ -1031,12 +1072,19 @@ void Animator::ApplyPose() {
             final.BlendOver(a, w);
         }
     }
+    // Only bones whose value changes are written: a write bumps the transform's version, and
+    // physics re-syncs every collider riding a bone whose version moved. Compared with what the
+    // transform holds now (setLocalRotation stores the normalised value), so a bone someone else
+    // moved is still put back.
     for (int i = 0; i < kBoneCount; ++i) {
-        eng::Transform* t = bones_[size_t(i)].get();
+        eng::Transform* t = bone[i];
         if (!t) continue;
-        Quat q = final.Has(i) ? final.rot[size_t(i)] : Quat{};
-        t->setLocalRotation(restRot_[size_t(i)] * q);
-        if (i == int(Bone::Hips)) t->setLocalPosition(restHips_ + (final.Has(0) ? final.hipsOffset : Vec3{}));
+        Quat q = restRot_[size_t(i)] * (final.Has(i) ? final.rot[size_t(i)] : Quat{});
+        if (!SameBits(q.Normalized(), t->localRotation())) t->setLocalRotation(q);
+        if (i == int(Bone::Hips)) {
+            Vec3 p = restHips_ + (final.Has(0) ? final.hipsOffset : Vec3{});
+            if (!SameBits(p, t->localPosition())) t->setLocalPosition(p);
+        }
     }
 }
 

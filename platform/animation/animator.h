@@ -257,7 +257,8 @@ private:
     void FireEvents(int layer, int state, double t0, double t1, bool inclusive);
     void Deliver(const std::string& name);
     float StateRate(const State& s) const;  // normalized time per second
-    void SampleState(const State& s, float t, Pose& out) const;
+    // Samples the bones in `bones` only (see AnimationClip::Sample with a bone set).
+    void SampleState(const State& s, float t, Pose& out, uint32_t bones) const;
     void ApplyPose();
 
     const AnimatorController* bound_ = nullptr;
@@ -267,6 +268,10 @@ private:
     struct Due { float at; int which; int authored; };  // an event due this step
     std::vector<Due> dueScratch_;
     mutable std::vector<float> weightScratch_;
+    // Pose buffers reused every frame (sized with the layers; sampling writes only what it drives).
+    std::vector<Pose> layerPoses_;
+    Pose fadeScratch_;
+    mutable Pose blendScratch_;
     std::vector<LayerRun> runs_;
     std::vector<Hook> hooks_;
     std::vector<Event> events_;

@@ -1,7 +1,9 @@
 #include "platform/animation/clip.h"
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
+#include <cstring>
 #include <functional>
 #include <map>
 
@@ -42,12 +44,37 @@ int BoneIndex(std::string_view name) {
     return -1;
 }
 
+namespace {
+// Quat::Slerp's result (shortest arc, near-equal rotations lerped) with one sine fewer: the
+// 1/sin(angle) comes from the dot product.
+Quat Slerp(const Quat& a, Quat b, float t) {
+    t = std::clamp(t, 0.f, 1.f);
+    float d = Quat::Dot(a, b);
+    if (d < 0) {
+        b = {-b.x, -b.y, -b.z, -b.w};
+        d = -d;
+    }
+    float wa, wb;
+    if (d > 0.9995f) {
+        wa = 1.f - t;
+        wb = t;
+    } else {
+        float th = std::acos(d);
+        float inv = 1.f / std::sqrt(1.f - d * d);
+        wa = std::sin((1.f - t) * th) * inv;
+        wb = std::sin(t * th) * inv;
+    }
+    Quat q{a.x * wa + b.x * wb, a.y * wa + b.y * wb, a.z * wa + b.z * wb, a.w * wa + b.w * wb};
+    return q.Normalized();
+}
+}  // namespace
+
 void Pose::BlendOver(const Pose& b, float w) {
     if (w <= 0.f || !b.mask) return;
     w = std::min(w, 1.f);
     for (int i = 0; i < kBoneCount; ++i) {
         if (!b.Has(i)) continue;
-        rot[i] = w >= 1.f ? b.rot[i] : Quat::Slerp(Has(i) ? rot[i] : Quat{}, b.rot[i], w);
+        rot[i] = w >= 1.f ? b.rot[i] : Slerp(Has(i) ? rot[i] : Quat{}, b.rot[i], w);
     }
     if (b.Has(int(Bone::Hips))) hipsOffset = Vec3::LerpUnclamped(Has(0) ? hipsOffset : Vec3{}, b.hipsOffset, w);
     mask |= b.mask;
@@ -60,27 +87,148 @@ Pose Pose::Mix(const Pose& a, const Pose& b, float t) {
     out.mask = a.mask | b.mask;
     for (int i = 0; i < kBoneCount; ++i) {
         if (!out.Has(i)) continue;
-        out.rot[i] = Quat::Slerp(a.Has(i) ? a.rot[i] : Quat{}, b.Has(i) ? b.rot[i] : Quat{}, t);
+        out.rot[i] = Slerp(a.Has(i) ? a.rot[i] : Quat{}, b.Has(i) ? b.rot[i] : Quat{}, t);
     }
     out.hipsOffset = Vec3::LerpUnclamped(a.hipsOffset, b.hipsOffset, t);
     return out;
 }
 
+void Pose::MixWith(const Pose& b, float t) {
+    if (t <= 0.f) return;
+    if (t >= 1.f && (b.mask | mask) == b.mask) {
+        for (uint32_t m = b.mask; m; m &= m - 1) {
+            int i = std::countr_zero(m);
+            rot[size_t(i)] = b.rot[size_t(i)];
+        }
+        hipsOffset = b.hipsOffset;
+        mask = b.mask;
+        return;
+    }
+    const uint32_t both = mask | b.mask;
+    for (uint32_t m = both; m; m &= m - 1) {
+        int i = std::countr_zero(m);
+        rot[size_t(i)] = Slerp(Has(i) ? rot[size_t(i)] : Quat{}, b.Has(i) ? b.rot[size_t(i)] : Quat{}, t);
+    }
+    hipsOffset = Vec3::LerpUnclamped(hipsOffset, b.hipsOffset, t);
+    mask = both;
+}
+
 Vec3 Channel::Sample(float u) const { return SampleKeys(keys, u); }
 
+namespace {
+
+bool SameBits(Vec3 a, Vec3 b) { return std::memcmp(&a, &b, sizeof a) == 0; }
+
+// Normalised lerp; a and b on the same side (the table keeps neighbours so).
+Quat Nlerp(const Quat& a, const Quat& b, float f) {
+    Quat q{a.x + (b.x - a.x) * f, a.y + (b.y - a.y) * f, a.z + (b.z - a.z) * f, a.w + (b.w - a.w) * f};
+    float inv = 1.f / std::sqrt(q.x * q.x + q.y * q.y + q.z * q.z + q.w * q.w);
+    return {q.x * inv, q.y * inv, q.z * inv, q.w * inv};
+}
+
+// Angle in degrees between two rotations, in double: acos of a float dot cannot see hundredths.
+double AngleBetween(const Quat& a, const Quat& b) {
+    double w = double(a.w) * b.w + double(a.x) * b.x + double(a.y) * b.y + double(a.z) * b.z;
+    double x = double(a.w) * b.x - double(a.x) * b.w - double(a.y) * b.z + double(a.z) * b.y;
+    double y = double(a.w) * b.y - double(a.y) * b.w - double(a.z) * b.x + double(a.x) * b.z;
+    double z = double(a.w) * b.z - double(a.z) * b.w - double(a.x) * b.y + double(a.y) * b.x;
+    return 2.0 * std::atan2(std::sqrt(x * x + y * y + z * z), std::fabs(w)) * 180.0 / 3.14159265358979323846;
+}
+
+Quat SameSide(Quat q, const Quat& ref) {
+    if (Quat::Dot(q, ref) < 0.f) q = {-q.x, -q.y, -q.z, -q.w};
+    return q;
+}
+
+constexpr double kTableToleranceDeg = 0.01;
+constexpr uint32_t kMaxSteps = 64;
+
+}  // namespace
+
+void Channel::Prepare() {
+    rotSpans.clear();
+    rotTable.clear();
+    if (keys.empty()) return;
+    rotSpans.reserve(keys.size() - 1);
+    std::vector<Quat> sub;
+    for (size_t i = 1; i < keys.size(); ++i) {
+        const Vec3 ea = keys[i - 1].second, eb = keys[i].second;
+        Span span;
+        span.first = uint32_t(rotTable.size());
+        if (SameBits(ea, eb)) {
+            rotTable.push_back(Quat::Euler(ea));
+            rotSpans.push_back(span);
+            continue;
+        }
+        // Fewest steps (powers of two) whose normalised lerps follow the eased Euler path.
+        for (uint32_t n = 1;; n *= 2) {
+            sub.assign(1, Quat::Euler(ea));
+            for (uint32_t k = 1; k <= n; ++k) {
+                Vec3 e = k == n ? eb : Vec3::LerpUnclamped(ea, eb, float(k) / float(n));
+                sub.push_back(SameSide(Quat::Euler(e), sub.back()));
+            }
+            double worst = 0.0;
+            constexpr int kProbes = 8;
+            for (uint32_t k = 0; k < n && worst <= kTableToleranceDeg; ++k)
+                for (int j = 0; j < kProbes; ++j) {
+                    float f = (float(j) + 0.5f) / float(kProbes);
+                    Quat want = Quat::Euler(Vec3::LerpUnclamped(ea, eb, (float(k) + f) / float(n)));
+                    worst = std::max(worst, AngleBetween(want, Nlerp(sub[k], sub[k + 1], f)));
+                }
+            if (worst <= kTableToleranceDeg || n >= kMaxSteps) break;
+        }
+        span.steps = uint32_t(sub.size() - 1);
+        rotTable.insert(rotTable.end(), sub.begin(), sub.end());
+        rotSpans.push_back(span);
+    }
+    // Held past the ends: the key's own rotation, as Quat::Euler gives it.
+    rotTable.push_back(Quat::Euler(keys.back().second));
+}
+
+Quat Channel::SampleRotation(float u) const {
+    if (!Prepared()) return Quat::Euler(Sample(u));
+    if (!(u > keys.front().first)) return rotTable.front();  // also NaN
+    if (u >= keys.back().first) return rotTable.back();
+    for (size_t i = 1; i < keys.size(); ++i) {
+        if (u > keys[i].first) continue;
+        const Span& sp = rotSpans[i - 1];
+        if (sp.steps == 0) return rotTable[sp.first];
+        float t0 = keys[i - 1].first;
+        float span = keys[i].first - t0;
+        float t = span > 1e-6f ? (u - t0) / span : 1.f;
+        float x = Smooth(t) * float(sp.steps);
+        uint32_t k = std::min(uint32_t(std::max(x, 0.f)), sp.steps - 1);
+        const Quat* q = &rotTable[sp.first + k];
+        return Nlerp(q[0], q[1], x - float(k));
+    }
+    return rotTable.back();
+}
+
+void AnimationClip::Prepare() {
+    for (Channel& c : channels) c.Prepare();
+}
+
 void AnimationClip::Sample(float u, Pose& out) const {
+    out = Pose{};
+    Sample(u, out, ~0u);
+}
+
+void AnimationClip::Sample(float u, Pose& out, uint32_t bones) const {
     if (loop) u -= std::floor(u);
     else u = std::clamp(u, 0.f, 1.f);
-    out = Pose{};
+    uint32_t mask = 0;
     for (const Channel& c : channels) {
         int i = int(c.bone);
-        out.rot[i] = Quat::Euler(c.Sample(u));
-        out.mask |= 1u << i;
+        if (!((bones >> i) & 1u)) continue;
+        out.rot[size_t(i)] = c.SampleRotation(u);
+        mask |= 1u << i;
     }
-    if (!hipsPosition.empty()) {
+    out.hipsOffset = {};
+    if (!hipsPosition.empty() && (bones & 1u)) {
         out.hipsOffset = SampleKeys(hipsPosition, u);
-        out.mask |= 1u;
+        mask |= 1u;
     }
+    out.mask = mask;
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -126,7 +274,10 @@ struct CB {
         }
         return Hips(std::move(k));
     }
-    std::unique_ptr<AnimationClip> Done() { return std::move(c); }
+    std::unique_ptr<AnimationClip> Done() {
+        c->Prepare();
+        return std::move(c);
+    }
 };
 
 using B = Bone;

@@ -44,13 +44,33 @@ struct Pose {
     void BlendOver(const Pose& b, float w);
     // Weighted mix of two poses: bones in either; a bone missing in one counts as rest.
     static Pose Mix(const Pose& a, const Pose& b, float t);
+    // This pose becomes Mix(*this, b, t), in place; rot of bones outside the mask is unspecified.
+    void MixWith(const Pose& b, float t);
 };
 
 // One bone's keyframes: normalized times 0..1 with Euler degree offsets, eased smoothly between.
+// `keys` are the authored data. Prepare() turns them into a table of quaternions (each gap
+// between keys cut into steps short enough that a normalised lerp between table entries stays
+// within 0.01 degrees of easing the Euler angles), so sampling needs no trigonometry.
 struct Channel {
     Bone bone = Bone::Hips;
     std::vector<std::pair<float, eng::Vec3>> keys;  // sorted by time
-    eng::Vec3 Sample(float u) const;
+    // Entries of rotTable for the gap after key i: [first, first + steps]; steps 0 when the two
+    // keys are equal (the rotation is then the key's, bit for bit).
+    struct Span {
+        uint32_t first = 0;
+        uint32_t steps = 0;
+    };
+    std::vector<Span> rotSpans;       // built by Prepare: keys.size() - 1 entries
+    std::vector<eng::Quat> rotTable;  // built by Prepare; the last entry is the last key's rotation
+
+    eng::Vec3 Sample(float u) const;  // Euler degrees, eased
+    // The rotation at u: from the table when prepared, else Quat::Euler(Sample(u)). The result
+    // may be the negated quaternion of Quat::Euler (the same rotation).
+    eng::Quat SampleRotation(float u) const;
+    // Builds rotSpans/rotTable from keys. Call again after editing keys.
+    void Prepare();
+    bool Prepared() const { return !keys.empty() && rotSpans.size() + 1 == keys.size() && !rotTable.empty(); }
 };
 
 // A named clip. Loops wrap (the last key should equal the first); one-shots hold their end.
@@ -62,6 +82,13 @@ public:
     std::vector<std::pair<float, eng::Vec3>> hipsPosition;  // optional: hips offset keys
     // The pose at normalized time u (wrapped for loops, clamped for one-shots).
     void Sample(float u, Pose& out) const;
+    // The same for the bones in `bones` only, without clearing `out` first: out.mask becomes the
+    // clip's bones within `bones`, out.rot of the other bones is left as it was (unspecified),
+    // out.hipsOffset is set (zero without hips keys or when Hips is not in `bones`).
+    void Sample(float u, Pose& out, uint32_t bones) const;
+    // Prepares every channel (the built-in clips come prepared). Call after editing channels;
+    // an unprepared channel still samples correctly, only slower.
+    void Prepare();
 };
 
 // Clip names built in: "idle" "walk" "walk_back" "strafe_left" "strafe_right" "run" "sprint"

@@ -6,6 +6,8 @@
 
 #include "platform/animation/animator.h"
 #include "platform/animation/register.h"
+#include "platform/engine/alloc_counter.h"
+#include "platform/engine/assets.h"
 #include "platform/engine/log.h"
 #include "platform/engine/time.h"
 #include "platform/engine/world.h"
@@ -336,4 +338,122 @@ TEST_F(AnimatorTest, UnreadableControllerFileIsAnErrorNamingIt) {
     anim::RegisterAnimationTypes();
     EXPECT_EQ(Assets::Get<AnimatorController>("no_such_controller"), nullptr);
     EXPECT_TRUE(Log::Seen("animators/no_such_controller.json"));
+}
+
+// ---- the pose written to the bones ----
+
+namespace {
+// A base that blends and cross-fades, an override layer over the chest and arms, an additive
+// lean on the spine and chest at half weight.
+const char* kLayered = R"({
+  "parameters": [{"name": "Speed", "type": "float", "default": 1.5}],
+  "layers": [
+    {"name": "Base", "states": [
+       {"name": "Idle", "clip": "idle"},
+       {"name": "Move", "blend": {"parameter": "Speed", "clips": [
+          {"clip": "idle", "threshold": 0}, {"clip": "walk", "threshold": 1}, {"clip": "run", "threshold": 2}]}}]},
+    {"name": "Arms", "weight": 1, "mask": ["Chest", "UpperArm.L", "UpperArm.R"],
+     "states": [{"name": "Aim", "clip": "arms_rifle"}]},
+    {"name": "Lean", "weight": 0.5, "blending": "additive", "mask": ["Spine", "Chest"],
+     "states": [{"name": "Lean", "clip": "cover_lean_left"}]}]
+})";
+
+anim::Pose ClipPose(const char* clip, float u) {
+    anim::Pose p;
+    Assets::Get<anim::AnimationClip>(clip)->Sample(u, p);
+    return p;
+}
+uint32_t Bits(std::initializer_list<anim::Bone> bones) {
+    uint32_t m = 0;
+    for (anim::Bone b : bones) m |= 1u << int(b);
+    return m;
+}
+}  // namespace
+
+TEST_F(AnimatorTest, LayeredPoseIsThePoseMathOfItsLayers) {
+    Animator* a = Figure(Make(kLayered, "layered"));
+    Steps(a, 30);
+    a->CrossFadeInFixedTime("Move", 0.5f, 0);
+    Steps(a, 12);  // 0.2 s of 0.5: the fade is at 0.4
+    ASSERT_TRUE(a->IsInTransition(0));
+    auto wrap = [](float t) { return t - std::floor(t); };
+    float idleT = wrap(a->GetCurrentStateInfo(0).normalizedTime), moveT = wrap(a->GetNextStateInfo(0).normalizedTime);
+    float armsT = wrap(a->GetCurrentStateInfo(1).normalizedTime), leanT = wrap(a->GetCurrentStateInfo(2).normalizedTime);
+
+    using B = anim::Bone;
+    anim::Pose move = anim::Pose::Mix(ClipPose("walk", moveT), ClipPose("run", moveT), 0.5f);  // Speed 1.5
+    anim::Pose base = anim::Pose::Mix(ClipPose("idle", idleT), move, 0.4f);
+    anim::Pose arms = ClipPose("arms_rifle", armsT);
+    arms.mask &= Bits({B::Chest, B::UpperArmL, B::UpperArmR});
+    anim::Pose lean = ClipPose("cover_lean_left", leanT);
+    lean.mask &= Bits({B::Spine, B::Chest});
+    anim::Pose want;
+    want.BlendOver(base, 1.f);
+    want.BlendOver(arms, 1.f);
+    for (int i = 0; i < anim::kBoneCount; ++i)
+        if (lean.Has(i)) want.rot[size_t(i)] = want.rot[size_t(i)] * Quat::Slerp(Quat{}, lean.rot[size_t(i)], 0.5f);
+
+    const std::pair<const char*, B> bones[] = {{"Hips", B::Hips},
+                                               {"Hips/Spine", B::Spine},
+                                               {"Hips/Spine/Chest", B::Chest},
+                                               {"Hips/Spine/Chest/UpperArm.L", B::UpperArmL},
+                                               {"Hips/Spine/Chest/UpperArm.R", B::UpperArmR},
+                                               {"Hips/UpperLeg.L", B::UpperLegL}};
+    for (auto [path, bone] : bones) {
+        SCOPED_TRACE(path);
+        Quat w = want.Has(int(bone)) ? want.rot[size_t(bone)] : Quat{};
+        EXPECT_NEAR(Quat::Angle(BoneOf(a, path)->localRotation(), w), 0.f, 0.05f);
+    }
+    Vec3 hips = BoneOf(a, "Hips")->localPosition();
+    EXPECT_NEAR(hips.y, 1.f + want.hipsOffset.y, 1e-4f);
+}
+
+TEST_F(AnimatorTest, OnlyBonesThatChangeAreWritten) {
+    // Writing a bone bumps its version, which makes physics re-sync the colliders riding it.
+    Animator* a = Figure(controller);
+    const char* paths[] = {"Hips", "Hips/Spine", "Hips/Spine/Chest", "Hips/Spine/Chest/UpperArm.L",
+                           "Hips/Spine/Chest/UpperArm.R", "Hips/UpperLeg.L"};
+    auto versions = [&] {
+        std::vector<uint32_t> v;
+        for (const char* p : paths) v.push_back(BoneOf(a, p)->version());
+        return v;
+    };
+    a->Play("Pose");  // aim_rifle: every key held; the rest of the figure at rest
+    Steps(a, 2);
+    auto still = versions();
+    Steps(a, 30);
+    EXPECT_EQ(versions(), still);
+
+    // Moved by someone else: put back on the next step.
+    Transform* arm = BoneOf(a, "Hips/Spine/Chest/UpperArm.R");
+    Quat held = arm->localRotation();
+    arm->setLocalRotation(Quat::Euler(0, 0, 45));
+    a->Step(kDt);
+    EXPECT_EQ(Quat::Angle(arm->localRotation(), held), 0.f);
+
+    a->Play("Loop");  // the walk moves the legs every frame
+    Transform* leg = BoneOf(a, "Hips/UpperLeg.L");
+    for (int i = 0; i < 10; ++i) {
+        uint32_t before = leg->version();
+        a->Step(kDt);
+        EXPECT_EQ(leg->version(), before + 1);
+    }
+}
+
+TEST_F(AnimatorTest, AWarmAnimatorStepsWithoutAllocating) {
+    Animator* a = Figure(Make(kLayered, "layered"));
+    int events = 0;
+    a->AddEvent("Idle", 0.1f, [&] { ++events; });
+    auto run = [&] {  // cross-fades both ways, blend weights moving
+        for (int i = 0; i < 240; ++i) {
+            if (i % 40 == 0) a->CrossFadeInFixedTime(i % 80 ? "Idle" : "Move", 0.3f, 0);
+            a->SetFloat("Speed", 0.5f + float(i % 30) * 0.05f);
+            a->Step(kDt);
+        }
+    };
+    run();  // warm: scratch buffers grow once
+    uint64_t before = AllocCounter::Allocations();
+    run();
+    EXPECT_EQ(AllocCounter::Allocations() - before, 0u);
+    EXPECT_GT(events, 0);
 }
