@@ -17,57 +17,122 @@ namespace {
 
 constexpr float kHeightUp = 0.f;
 
+// Bitwise the same point (Vec3's == allows a small epsilon).
+bool Same(Vec3 a, Vec3 b) { return a.x == b.x && a.y == b.y && a.z == b.z; }
+
 Vec3 SnapExtents(const NavMeshAgent* a) {
     float h = std::max(a->radius * 2.f, 0.5f);
     return {h, std::max(a->height, 1.f), h};
 }
 
+// Corner caching. Walking straight at corner 0 leaves the corners as they are (every point on
+// the pulled string has the same string ahead), so findStraightPath only runs again when that no
+// longer holds: another first polygon, a sideways push off the line, close to corner 0 (where the
+// next corner takes over), or a long way since the last search.
+constexpr float kCornerNear = 1.f;      // m (2D) to corner 0: search every step from here on
+constexpr float kCornerSideways = 0.1f; // m off the line from where the corners were found
+constexpr float kCornerDrift = 2.f;     // m walked since the corners were found
+// Turning follows the motion to within this (sine of about 0.1 degree).
+constexpr float kFacingSlack = 0.00175f;
+
 // Corners from the agent along its corridor, and the distance along them.
-void RefreshCorners(AgentState* st, int areaMask) {
-    // Standing agents (most soldiers while they aim and fire) keep their corners.
-    if (!st->cornersStale) return;
+void FindCorners(AgentState* st, int areaMask) {
     st->cornersStale = false;
     NavWorld& w = NW();
     st->ncorners = 0;
     st->remaining = 0;
+    st->cornersTail = 0;
     if (!st->hasPath || !w.query) return;
     st->ncorners = st->corridor.findCorners(st->corners, st->cornerFlags, st->cornerRefs, kMaxCorners, w.query,
                                             w.Filter(areaMask));
-    Vec3 p = st->pos;
-    float d = 0;
-    for (int i = 0; i < st->ncorners; ++i) {
-        Vec3 c = FromF(st->corners + 3 * i);
-        d += Vec3::Distance(p, c);
-        p = c;
-    }
-    if (st->ncorners == 0 || !(st->cornerFlags[st->ncorners - 1] & DT_STRAIGHTPATH_END)) d += Vec3::Distance(p, st->dest);
-    st->remaining = d;
+    st->cornersFrom = st->pos;
+    st->cornersPoly = st->corridor.getFirstPoly();
+    float tail = 0;
+    for (int i = 1; i < st->ncorners; ++i) tail += Vec3::Distance(FromF(st->corners + 3 * (i - 1)), FromF(st->corners + 3 * i));
+    if (st->ncorners > 0 && !(st->cornerFlags[st->ncorners - 1] & DT_STRAIGHTPATH_END))
+        tail += Vec3::Distance(FromF(st->corners + 3 * (st->ncorners - 1)), st->dest);
+    st->cornersTail = tail;
+    st->remaining = st->ncorners > 0 ? Vec3::Distance(st->pos, FromF(st->corners)) + tail : Vec3::Distance(st->pos, st->dest);
 }
+
+// Standing agents (most soldiers while they aim and fire) keep their corners.
+void RefreshCorners(AgentState* st, int areaMask) {
+    if (st->cornersStale) FindCorners(st, areaMask);
+}
+
+// Whether the corners found at cornersFrom still hold at the agent's position after a step.
+bool CornersStillGood(const AgentState* st) {
+    if (st->ncorners == 0 || st->corridor.getFirstPoly() != st->cornersPoly) return false;
+    const float* c = st->corners;
+    float cx = c[0] - st->pos.x, cz = c[2] - st->pos.z;
+    bool lastCorner = st->ncorners == 1 && (st->cornerFlags[0] & DT_STRAIGHTPATH_END);
+    // Nothing takes over from the end, and arriving there is told by the distance alone.
+    if (!lastCorner && cx * cx + cz * cz < kCornerNear * kCornerNear) return false;
+    float mx = st->pos.x - st->cornersFrom.x, mz = st->pos.z - st->cornersFrom.z;
+    if (mx * mx + mz * mz > kCornerDrift * kCornerDrift) return false;
+    float lx = c[0] - st->cornersFrom.x, lz = c[2] - st->cornersFrom.z;
+    float l2 = lx * lx + lz * lz;
+    float side = mx * lz - mz * lx;  // |side| / |l| is the distance off the line
+    return l2 > 1e-6f ? side * side <= kCornerSideways * kCornerSideways * l2 : mx * mx + mz * mz <= kCornerSideways * kCornerSideways;
+}
+
+// After the agent moved: the corners again if they may have changed, else only the distance.
+void UpdateCornersAfterMove(AgentState* st, int areaMask) {
+    if (st->cornersStale || !CornersStillGood(st)) {
+        FindCorners(st, areaMask);
+        return;
+    }
+    st->remaining = Vec3::Distance(st->pos, FromF(st->corners)) + st->cornersTail;
+}
+
+// Writes the object's world position. Under a parent that has not moved, its inverse is kept
+// (Transform::setPosition inverts the parent's matrix on every call). `known`: the stamp matched
+// this frame, so nothing in the chain changed since it was taken.
+void WritePosition(eng::Transform* t, AgentState* st, Vec3 p, bool known) {
+    if (eng::Transform* parent = t->parent()) {
+        if (!(known && st->parentInvGood) && !st->parentStamp.Matches(parent)) {
+            st->parentInv = parent->worldToLocal();
+            st->parentStamp.Take(parent);
+        }
+        t->setLocalPosition(st->parentInv.MultiplyPoint(p));
+    } else {
+        t->setPosition(p);
+    }
+    st->parentInvGood = true;
+    // Moving leaves the rotation as it was, so facingSettled carries over only when it held.
+    if (!known) st->facingSettled = false;
+    st->lastTarget = p;
+    st->lastWritten = t->position();
+    st->stamp.Take(t);
+}
+
+constexpr size_t kGridBuckets = 2048;
+
+size_t Bucket(int cx, int cz) { return (uint32_t(cx) * 73856093u ^ uint32_t(cz) * 19349663u) & (kGridBuckets - 1); }
 
 void BuildGrid(NavWorld& w) {
     uint64_t frame = eng::Time::frameCount();
     if (w.gridFrame == frame) return;
     w.gridFrame = frame;
-    size_t n = w.agents.size();
-    w.gridPos.resize(n);
-    w.gridRadius.resize(n);
-    w.gridAgent.resize(n);
-    constexpr size_t kBuckets = 1024;
-    if (w.gridHead.size() != kBuckets) w.gridHead.assign(kBuckets, -1);
+    if (w.gridHead.size() != kGridBuckets) w.gridHead.assign(kGridBuckets, -1);
     else std::fill(w.gridHead.begin(), w.gridHead.end(), -1);
+    w.grid.clear();
+    if (w.grid.capacity() < w.agents.size()) w.grid.reserve(w.agents.size() * 2);  // only when agents are added
+    // The cell is the widest agent's diameter, so every overlap is within the 3 x 3 cells around.
     float maxR = 0.25f;
-    for (AgentState* st : w.agents) maxR = std::max(maxR, st->a->radius);
+    for (const AgentState* st : w.agents) {
+        float r = st->a->radius;
+        maxR = std::max(maxR, r);
+        if (st->onMesh && st->a->avoidance) w.grid.push_back({st->pos, r, 0, 0, -1, st});
+    }
     w.gridCell = maxR * 2.f;
-    for (size_t i = 0; i < n; ++i) {
-        AgentState* st = w.agents[i];
-        w.gridPos[i] = st->pos;
-        w.gridRadius[i] = st->a->radius;
-        w.gridAgent[i] = st;
-        st->gridNext = -1;
-        if (!st->onMesh || !st->a->avoidance) continue;
-        int cx = int(std::floor(st->pos.x / w.gridCell)), cz = int(std::floor(st->pos.z / w.gridCell));
-        size_t b = (uint32_t(cx) * 73856093u ^ uint32_t(cz) * 19349663u) & (kBuckets - 1);
-        st->gridNext = w.gridHead[b];
+    w.gridInvCell = 1.f / w.gridCell;
+    for (size_t i = 0; i < w.grid.size(); ++i) {
+        GridEntry& e = w.grid[i];
+        e.cx = int(std::floor(e.pos.x * w.gridInvCell));
+        e.cz = int(std::floor(e.pos.z * w.gridInvCell));
+        size_t b = Bucket(e.cx, e.cz);
+        e.next = w.gridHead[b];
         w.gridHead[b] = int(i);
     }
 }
@@ -75,26 +140,26 @@ void BuildGrid(NavWorld& w) {
 // Push-apart displacement from overlapping neighbours (half the overlap, the other half is theirs).
 Vec3 Separation(NavWorld& w, const AgentState* self) {
     Vec3 push{};
-    if (w.gridHead.empty()) return push;
-    float r = self->a->radius;
-    int cx = int(std::floor(self->pos.x / w.gridCell)), cz = int(std::floor(self->pos.z / w.gridCell));
-    for (int dz = -1; dz <= 1; ++dz)
-        for (int dx = -1; dx <= 1; ++dx) {
-            size_t b = (uint32_t(cx + dx) * 73856093u ^ uint32_t(cz + dz) * 19349663u) & (w.gridHead.size() - 1);
-            for (int i = w.gridHead[b]; i >= 0; i = w.gridAgent[size_t(i)]->gridNext) {
-                const AgentState* o = w.gridAgent[size_t(i)];
-                if (o == self) continue;
-                Vec3 d = self->pos - w.gridPos[size_t(i)];
-                d.y = 0;
-                float minD = r + w.gridRadius[size_t(i)];
-                float dist2 = d.SqrMagnitude();
-                if (dist2 >= minD * minD) continue;
-                if (std::fabs(self->pos.y - w.gridPos[size_t(i)].y) > self->a->height) continue;
+    if (w.gridHead.empty() || w.grid.empty()) return push;
+    float r = self->a->radius, h = self->a->height;
+    const Vec3 me = self->pos;
+    const GridEntry* grid = w.grid.data();
+    int cx = int(std::floor(me.x * w.gridInvCell)), cz = int(std::floor(me.z * w.gridInvCell));
+    for (int z = cz - 1; z <= cz + 1; ++z)
+        for (int x = cx - 1; x <= cx + 1; ++x)
+            for (int i = w.gridHead[Bucket(x, z)]; i >= 0; i = grid[i].next) {
+                const GridEntry& o = grid[i];
+                // Other cells of the same bucket are visited as themselves (or are too far).
+                if (o.cx != x || o.cz != z) continue;
+                float ddx = me.x - o.pos.x, ddz = me.z - o.pos.z;
+                float minD = r + o.radius;
+                float dist2 = ddx * ddx + ddz * ddz;
+                if (dist2 >= minD * minD || o.st == self) continue;
+                if (std::fabs(me.y - o.pos.y) > h) continue;
                 float dist = std::sqrt(dist2);
-                Vec3 dir = dist > 1e-4f ? d / dist : Vec3{self < o ? 1.f : -1.f, 0, 0};
+                Vec3 dir = dist > 1e-4f ? Vec3{ddx / dist, 0, ddz / dist} : Vec3{self < o.st ? 1.f : -1.f, 0, 0};
                 push += dir * ((minD - dist) * 0.5f);
             }
-        }
     return push;
 }
 
@@ -154,10 +219,7 @@ bool NavMeshAgent::Warp(Vec3 position) {
     st->pos = p;
     st->dest = p;
     st->onMesh = true;
-    if (updatePosition) {
-        transform()->setPosition(p + Vec3{0, baseOffset, 0});
-        st->lastWritten = transform()->position();
-    }
+    if (updatePosition) WritePosition(transform(), st, p + Vec3{0, baseOffset, 0}, false);
     return true;
 }
 
@@ -254,12 +316,28 @@ void NavMeshAgent::Update() {
     AgentState* st = state_;
     NavWorld& w = NW();
     if (!st || !w.query) return;
-    if (st->meshVersion != w.version && !Warp(transform()->position() - Vec3{0, baseOffset, 0})) return;
-    // Moved from outside (teleport, parenting): continue from there.
-    if (updatePosition && st->onMesh && (transform()->position() - st->lastWritten).SqrMagnitude() > 1e-8f) {
-        bool had = st->hasPath;
-        Vec3 dest = st->dest;
-        if (Warp(transform()->position() - Vec3{0, baseOffset, 0}) && had) SetDestination(dest);
+    eng::Transform* t = transform();
+    if (st->meshVersion != w.version && !Warp(t->position() - Vec3{0, baseOffset, 0})) return;
+    // Moved from outside (teleport, parenting): continue from there. `poseKnown`: the object is
+    // exactly as we left it, so an unchanged position needs no write.
+    bool poseKnown = false;
+    if (updatePosition && st->onMesh) {
+        poseKnown = st->stamp.Matches(t);
+        if (!poseKnown) {
+            // Something in the chain changed (often only a turn): anything but the position is unknown.
+            st->parentInvGood = false;
+            st->facingSettled = false;
+            Vec3 now = t->position();
+            if ((now - st->lastWritten).SqrMagnitude() > 1e-8f) {
+                bool had = st->hasPath;
+                Vec3 dest = st->dest;
+                if (Warp(now - Vec3{0, baseOffset, 0}) && had) SetDestination(dest);
+                poseKnown = st->stamp.Matches(t);
+            } else if (Same(now, st->lastWritten)) {
+                st->stamp.Take(t);
+                poseKnown = true;
+            }
+        }
     }
     if (!st->onMesh) return;
     float dt = eng::Time::deltaTime();
@@ -269,13 +347,12 @@ void NavMeshAgent::Update() {
     RefreshCorners(st, areaMask);
     Vec3 desired{};
     bool arrived = !st->hasPath || st->remaining <= stoppingDistance + 1e-4f;
+    bool lastLeg = st->hasPath && st->ncorners > 0 && (st->cornerFlags[st->ncorners - 1] & DT_STRAIGHTPATH_END);
     if (st->hasPath && !isStopped && !arrived && st->ncorners > 0) {
-        Vec3 target = FromF(st->corners);
-        Vec3 dir{target.x - st->pos.x, 0, target.z - st->pos.z};
+        Vec3 dir{st->corners[0] - st->pos.x, 0, st->corners[2] - st->pos.z};
         float len = dir.Magnitude();
         if (len > 1e-5f) {
             float sp = std::max(0.f, speed);
-            bool lastLeg = st->cornerFlags[st->ncorners - 1] & DT_STRAIGHTPATH_END;
             if (autoBraking && lastLeg && acceleration > 0)
                 sp = std::min(sp, std::sqrt(2.f * acceleration * std::max(0.f, st->remaining - stoppingDistance)));
             desired = dir / len * sp;
@@ -285,45 +362,62 @@ void NavMeshAgent::Update() {
     Vec3 dv = desired - st->vel;
     dv.y = 0;
     float maxDv = std::max(0.f, acceleration) * dt;
-    if (dv.Magnitude() > maxDv) dv = dv.Normalized() * maxDv;
+    float dvLen2 = dv.SqrMagnitude();
+    if (dvLen2 > maxDv * maxDv) dv = dv * (maxDv / std::sqrt(dvLen2));
     Vec3 vel = st->vel + dv;
     vel.y = 0;
     Vec3 step = vel * dt;
     // Do not overshoot the end of the path.
-    if (st->hasPath && st->ncorners > 0 && (st->cornerFlags[st->ncorners - 1] & DT_STRAIGHTPATH_END)) {
+    if (lastLeg) {
         float toStop = st->remaining - stoppingDistance;
-        float stepLen = step.Magnitude();
         if (toStop <= 0) step = Vec3{};
-        else if (stepLen > toStop && st->ncorners == 1) step = step * (toStop / stepLen);
+        else if (st->ncorners == 1) {
+            float stepLen = step.Magnitude();
+            if (stepLen > toStop) step = step * (toStop / stepLen);
+        }
     }
     if (avoidance) {
         Vec3 push = Separation(w, st);
         float maxPush = std::max(speed, 1.f) * dt;
-        if (push.Magnitude() > maxPush) push = push.Normalized() * maxPush;
+        float push2 = push.SqrMagnitude();
+        if (push2 > maxPush * maxPush) push = push * (maxPush / std::sqrt(push2));
         step += push;
     }
     Vec3 old = st->pos;
+    bool moved = false;
     if (step.SqrMagnitude() > 1e-12f) {
         float np[3];
         ToF(st->pos + step, np);
         st->corridor.movePosition(np, w.query, w.Filter(areaMask));
         st->pos = FromF(st->corridor.getPos());
-        st->cornersStale = true;
+        moved = true;
     }
     st->vel = (st->pos - old) / dt;
     st->vel.y = 0;
     if (st->vel.SqrMagnitude() < 1e-10f && arrived) st->vel = Vec3{};
-    if (st->hasPath) RefreshCorners(st, areaMask);
+    if (st->hasPath && (moved || st->cornersStale)) UpdateCornersAfterMove(st, areaMask);
+    else if (moved) st->cornersStale = true;
     if (updateRotation) {
         Vec3 f{st->vel.x, 0, st->vel.z};
         if (f.SqrMagnitude() > 0.01f) {
-            eng::Quat target = eng::Quat::LookRotation(f.Normalized());
-            transform()->setRotation(eng::Quat::RotateTowards(transform()->rotation(), target, angularSpeed * dt));
+            Vec3 fn = f.Normalized();
+            // Already facing (within kFacingSlack) the way it walks, and nobody turned it since.
+            bool facing = poseKnown && st->facingSettled && fn.x * st->facing.x + fn.z * st->facing.z > 0 &&
+                          std::fabs(fn.x * st->facing.z - fn.z * st->facing.x) < kFacingSlack;
+            if (!facing) {
+                eng::Quat target = eng::Quat::LookRotation(fn);
+                eng::Quat q = eng::Quat::RotateTowards(t->rotation(), target, angularSpeed * dt);
+                t->setRotation(q);
+                st->facing = fn;
+                st->facingSettled = std::fabs(eng::Quat::Dot(q, target)) > 1.f - 1e-6f;
+                // Turning in place leaves the position (and the parents) as they were.
+                if (poseKnown) st->stamp.Take(t);
+            }
         }
     }
     if (updatePosition) {
-        transform()->setPosition(st->pos + Vec3{0, baseOffset + kHeightUp, 0});
-        st->lastWritten = transform()->position();
+        Vec3 p = st->pos + Vec3{0, baseOffset + kHeightUp, 0};
+        if (!poseKnown || !Same(p, st->lastTarget)) WritePosition(t, st, p, poseKnown);
     }
 }
 

@@ -4,6 +4,7 @@
 #include <filesystem>
 #include <fstream>
 
+#include "platform/engine/alloc_counter.h"
 #include "platform/engine/log.h"
 #include "platform/engine/settings.h"
 #include "platform/engine/world.h"
@@ -226,6 +227,154 @@ TEST_F(NavTest, AgentsSentToOnePointKeepApart) {
     Frames(60 * 5);
     Vec3 d = agents[0]->transform()->position() - agents[1]->transform()->position();
     EXPECT_LT(d.Magnitude(), 0.1f);
+}
+
+// Corners are not searched again on every step: walking round the block, alone or in a
+// pushing crowd, every agent must still take the corners as they come (no doubling back), stay
+// on the mesh and out of the block, and arrive. Alone, its remaining distance stays that of a
+// fresh path from where it stands (shoved, a fresh path may take the other side of the block).
+TEST_F(NavTest, AgentsWalkingRoundTheBlockTakeTheCornersAndArrive) {
+    Bake();
+    struct Case {
+        const char* name;
+        int agents;
+        float speed, acceleration, stoppingDistance;
+        float slack;   // how near the stopping distance counts as there (a crowd shoves)
+        float detour;  // walked / planned length at most (a sluggish agent swings wide)
+    };
+    const Case cases[] = {
+        {"one, brisk", 1, 3.5f, 8, 0, 0.05f, 1.02f},
+        {"one, fast and sluggish", 1, 6, 4, 0.5f, 0.05f, 1.2f},
+        {"a crowd of five", 5, 3, 8, 1, 1.5f, 1.5f},
+    };
+    // Behind the block (x 3..7, z -2..2), past its corners at about (2.6, -2.4) and (7.4, -2.4).
+    const Vec3 goal{10, 0, -1};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::vector<NavMeshAgent*> agents;
+        std::vector<float> walked, planned;
+        for (int i = 0; i < c.agents; ++i) {
+            // Not overlapping at the start, so the shoving is what walking together brings.
+            NavMeshAgent* a = Agent({0.f, 0, -1.f - 0.9f * float(i)});
+            a->speed = c.speed;
+            a->acceleration = c.acceleration;
+            a->stoppingDistance = c.stoppingDistance;
+            ASSERT_TRUE(a->SetDestination(goal));
+            agents.push_back(a);
+            walked.push_back(0);
+            planned.push_back(a->remainingDistance());
+        }
+        float worstGap = 0;
+        int frames = 0;
+        auto allArrived = [&] {
+            for (NavMeshAgent* a : agents)
+                if (a->remainingDistance() > a->stoppingDistance + c.slack || (c.agents == 1 && a->velocity().Magnitude() > 0.01f))
+                    return false;
+            return true;
+        };
+        NavMeshPath path;
+        while (!allArrived() && frames < 60 * 20) {
+            std::vector<Vec3> before;
+            for (NavMeshAgent* a : agents) before.push_back(a->nextPosition());
+            Frames(1);
+            ++frames;
+            for (size_t i = 0; i < agents.size(); ++i) {
+                NavMeshAgent* a = agents[i];
+                walked[i] += Vec3::Distance(before[i], a->nextPosition());
+                Vec3 p = a->transform()->position();
+                float ox = std::max(0.f, std::fabs(p.x - 5) - 2), oz = std::max(0.f, std::fabs(p.z) - 2);
+                EXPECT_GT(ox * ox + oz * oz, 0.2f * 0.2f) << "in the block at " << p.x << ", " << p.z;
+                NavMeshHit hit;
+                ASSERT_TRUE(NavMesh::SamplePosition(p, &hit, 0.05f)) << "left the mesh at " << p.x << ", " << p.z;
+                if (c.agents == 1) {
+                    ASSERT_TRUE(NavMesh::CalculatePath(a->nextPosition(), goal, kAllAreas, &path));
+                    worstGap = std::max(worstGap, std::fabs(a->remainingDistance() - path.Length()));
+                }
+            }
+        }
+        EXPECT_TRUE(allArrived()) << "after " << frames << " frames";
+        EXPECT_LT(worstGap, 0.2f) << "remainingDistance strayed from the path length";
+        for (size_t i = 0; i < agents.size(); ++i) {
+            NavMeshAgent* a = agents[i];
+            Vec3 d = a->transform()->position() - goal;
+            d.y = 0;
+            EXPECT_LT(d.Magnitude(), c.stoppingDistance + c.slack + 0.01f) << "stopped short";
+            EXPECT_LT(walked[i], planned[i] * c.detour) << "went out of its way";
+            EXPECT_TRUE(a->hasPath());
+            world->Destroy(a->gameObject());
+        }
+        Frames(1);
+    }
+}
+
+// The agent notices every outside change of its object's place, also through a parent, and a
+// turn alone is no move.
+TEST_F(NavTest, OutsideMovesOfTheObjectOrItsParentWarpTheAgent) {
+    Bake();
+    struct Case {
+        const char* name;
+        std::function<void(Transform* parent, Transform* self)> change;
+        Vec3 expectNear;  // where the agent then is; zero: not checked
+        bool warps;
+    };
+    const Case cases[] = {
+        {"object moved", [](Transform*, Transform* t) { t->setPosition({-10, 0, -10}); }, {-10, 0, -10}, true},
+        {"parent moved", [](Transform* p, Transform*) { p->setPosition(p->position() + Vec3{0, 0, -5}); }, {}, true},
+        {"parent turned", [](Transform* p, Transform*) { p->setRotation(Quat::Euler({0, 90, 0})); }, {}, true},
+        {"object turned", [](Transform*, Transform* t) { t->setRotation(Quat::Euler({0, 180, 0})); }, {}, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        GameObject* holder = world->CreateObject("Holder");
+        holder->transform()->setPosition({-2, 0, -6});
+        NavMeshAgent* a = Agent({-4, 0, -8});
+        a->transform()->SetParent(holder->transform());
+        a->speed = 3;
+        ASSERT_TRUE(a->SetDestination({-12, 0, -8}));
+        Frames(30);
+        Vec3 before = a->nextPosition();
+        Vec3 worldBefore = a->transform()->position();
+        c.change(holder->transform(), a->transform());
+        Vec3 movedTo = a->transform()->position();
+        Frames(1);
+        if (c.warps) {
+            EXPECT_LT(Vec3::Distance(a->nextPosition(), movedTo), 0.2f) << "continues from where it was put";
+            if (c.expectNear.SqrMagnitude() > 0) {
+                EXPECT_LT(Vec3::Distance(a->nextPosition(), c.expectNear), 0.2f);
+            }
+        } else {
+            EXPECT_LT(Vec3::Distance(a->nextPosition(), before), 0.1f) << "a turn is no move";
+            EXPECT_LT(Vec3::Distance(a->transform()->position(), worldBefore), 0.1f);
+        }
+        EXPECT_TRUE(a->hasPath()) << "keeps its destination";
+        EXPECT_LT(Vec3::Distance(a->destination(), {-12, 0, -8}), 0.2f);
+        Frames(60 * 6);
+        EXPECT_LT(Vec3::Distance(a->transform()->position(), {-12, 0, -8}), 0.2f) << "and still gets there";
+        EXPECT_LT(Vec3::Distance(a->transform()->position(), a->nextPosition() + Vec3{0, a->baseOffset, 0}), 1e-3f)
+            << "the object is where the agent is";
+        EXPECT_LT(a->transform()->forward().x, -0.5f) << "faces the way it walked";
+        world->Destroy(holder);
+        Frames(1);
+    }
+}
+
+TEST_F(NavTest, WalkingAgentsAllocateNothingPerFrame) {
+    Bake();
+    std::vector<NavMeshAgent*> agents;
+    for (int i = 0; i < 8; ++i) {
+        NavMeshAgent* a = Agent({-12.f + 1.5f * float(i), 0, -12});
+        a->speed = 3;
+        // Round the wall's end and the block, pushing each other on the way.
+        ASSERT_TRUE(a->SetDestination(i % 2 ? Vec3{-10, 0, 12} : Vec3{10, 0, 0}));
+        agents.push_back(a);
+    }
+    Frames(10);
+    uint64_t heap = AllocCounter::Allocations(), detour = NavMesh::LibraryAllocations();
+    for (int f = 0; f < 300; ++f)
+        for (NavMeshAgent* a : agents) a->Update();
+    EXPECT_EQ(AllocCounter::Allocations() - heap, 0u);
+    EXPECT_EQ(NavMesh::LibraryAllocations() - detour, 0u);
+    EXPECT_GT(Vec3::Distance(agents[0]->transform()->position(), {-12, 0, -12}), 2.f) << "they did walk";
 }
 
 TEST_F(NavTest, CacheIsReusedAndRebuiltWhenGeometryChanges) {

@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <vector>
 
+#include "platform/engine/object.h"
 #include "platform/navigation/navmesh.h"
 #include "platform/navigation/navmesh_agent.h"
 
@@ -14,6 +15,36 @@ namespace nav {
 
 constexpr int kMaxPathPolys = 512;
 constexpr int kMaxCorners = 8;
+
+// The versions of a transform and its parents at one moment. Every change of a local pose, and
+// every re-parenting, bumps the version of the transform it happens to, so while the same chain
+// shows the same versions its world pose is the one we saw (and need not be walked again).
+struct PoseStamp {
+    static constexpr int kDepth = 8;  // deeper chains are never trusted
+    const eng::Transform* chain[kDepth] = {};
+    uint32_t versions[kDepth] = {};
+    int depth = -1;  // -1: nothing taken
+
+    void Take(const eng::Transform* t) {
+        depth = 0;
+        for (; t; t = t->parent()) {
+            if (depth == kDepth) {
+                depth = -1;
+                return;
+            }
+            chain[depth] = t;
+            versions[depth] = t->version();
+            ++depth;
+        }
+    }
+    bool Matches(const eng::Transform* t) const {
+        if (depth < 0) return false;
+        int i = 0;
+        for (; t; t = t->parent(), ++i)
+            if (i == depth || chain[i] != t || versions[i] != t->version()) return false;
+        return i == depth;
+    }
+};
 
 struct AgentState {
     NavMeshAgent* a = nullptr;
@@ -33,8 +64,32 @@ struct AgentState {
     unsigned char cornerFlags[kMaxCorners] = {};
     dtPolyRef cornerRefs[kMaxCorners] = {};
     int ncorners = 0;
-    bool cornersStale = true;  // the corridor or position changed since the corners were found
-    int gridNext = -1;
+    bool cornersStale = true;  // the corridor changed: the corners must be found again
+    // Where the corners were found: they stay good while the agent walks along them inside the
+    // same first polygon (see CornersStillGood).
+    Vec3 cornersFrom{};
+    dtPolyRef cornersPoly = 0;
+    float cornersTail = 0;  // from corner 0 along the others (and on to dest when cut short)
+
+    // Transform writes: the object as we last left it. While `stamp` matches, its position is
+    // exactly lastWritten, parentInv (when parentInvGood) is its parent's inverse matrix, and
+    // (when facingSettled) its rotation is the one we turned it to, facing `facing`.
+    Vec3 lastTarget{};        // world position last handed to the transform
+    PoseStamp stamp;          // the object's chain at our last write (or check) of it
+    PoseStamp parentStamp;    // the parent's chain when parentInv was taken
+    eng::Mat4 parentInv{};
+    bool parentInvGood = false;
+    Vec3 facing{};
+    bool facingSettled = false;  // the turn reached `facing` (it was not cut by angularSpeed)
+};
+
+// One avoiding agent in the separation grid (a copy, so the neighbour scan stays in one array).
+struct GridEntry {
+    Vec3 pos;
+    float radius;
+    int cx, cz;  // the cell (buckets are shared by cells that hash alike)
+    int next;    // next entry in the same bucket, -1 at the end
+    const AgentState* st;
 };
 
 struct NavWorld {
@@ -54,10 +109,9 @@ struct NavWorld {
     // Separation grid, rebuilt once per frame.
     uint64_t gridFrame = ~0ull;
     std::vector<int> gridHead;
-    std::vector<Vec3> gridPos;
-    std::vector<float> gridRadius;
-    std::vector<AgentState*> gridAgent;
+    std::vector<GridEntry> grid;
     float gridCell = 2.f;
+    float gridInvCell = 0.5f;
 
     void SetMesh(dtNavMesh* m);  // takes ownership; null clears
     const dtQueryFilter* Filter(int areaMask);
