@@ -149,6 +149,17 @@ void TakeVersions(ColliderState* cs) {
 // A collider's pose is judged by versions alone: every setter bumps one, and a reparenting
 // anywhere (which could leave a chain's sum as it was) makes every collider look once more.
 void TakePose(ColliderState* cs) { TakeVersions(cs); }
+// A rigidbody's pose: versions first (cheap), then values, so that game code rewriting the
+// same pose does not count as a move (it would wake a sleeping body).
+void TakeBodyPose(BodyState* b) {
+    b->bodyPose.Take(b->t);
+    b->bodyVerSum = ChainVersions(b->t);
+    b->bodyVerEpoch = eng::Transform::hierarchyEpoch();
+}
+bool BodyMoved(const BodyState* b) {
+    if (b->bodyVerSum == ChainVersions(b->t) && b->bodyVerEpoch == eng::Transform::hierarchyEpoch()) return false;
+    return b->bodyPose.Changed(b->t);
+}
 // Bullet recomputes the bounds of every active object at the start of its step, so only
 // sleeping and static ones need their broadphase bounds refreshed by hand.
 void RefreshBounds(btCollisionWorld* w, btCollisionObject* o) {
@@ -655,7 +666,7 @@ BodyState* PhysicsWorld::NewRigidBody(Rigidbody* rb) {
     body->setWorldTransform(tr);
     body->setInterpolationWorldTransform(tr);
     b->obj = std::move(body);
-    b->bodyPose.Take(b->t);
+    TakeBodyPose(b);
     b->pushedKinematic = true;
     b->pushedMass = 0;
     b->slot = bodies_.size();
@@ -706,6 +717,9 @@ std::unique_ptr<BodyState> PhysicsWorld::UnlinkBody(BodyState* b) {
             }
         }
     for (ColliderState* m : b->members) m->body = nullptr;
+    // The body may be freed by the caller: it must not wait in the refresh queue.
+    refreshQueue_.erase(std::remove(refreshQueue_.begin(), refreshQueue_.end(), b), refreshQueue_.end());
+    b->refreshProxy = false;
     std::unique_ptr<BodyState> up;
     if (b->slot < bodies_.size() && bodies_[b->slot].get() == b) {
         const size_t i = b->slot;
@@ -905,7 +919,7 @@ void PhysicsWorld::ResetParkedRigid(BodyState* b) {
     body->clearForces();
     body->forceActivationState(ACTIVE_TAG);
     body->setDeactivationTime(0);
-    b->bodyPose.Take(b->t);
+    TakeBodyPose(b);
     // Bullet's velocities were cleared: push the fields' values again.
     b->pushedVel = b->pushedAngVel = Vec3{1e30f, 0, 0};
     rigidOrder_.push_back(b);
@@ -941,7 +955,7 @@ bool PhysicsWorld::UpdateSlow(ColliderState* cs, bool force) {
         layerMoves_.push_back(cs);
         if (cs->body && cs->body->kind != BodyState::Kind::Rigid) {
             cs->body->layer = layer;
-            cs->body->refreshProxy = true;
+            QueueRefresh(cs->body);
         }
     }
     // Dimensions before and after, to see whether the Bullet shape must be rebuilt.
@@ -995,11 +1009,11 @@ bool PhysicsWorld::UpdateSlow(ColliderState* cs, bool force) {
 void PhysicsWorld::SyncRigid(BodyState* b) {
     b->syncQueued = false;
     auto* body = static_cast<btRigidBody*>(b->obj.get());
-    bool moved = b->bodyPose.Changed(b->t);
+    bool moved = BodyMoved(b);
     int layer = b->rb->gameObject()->layer & 31;
     if (layer != b->layer) {
         b->layer = layer;
-        b->refreshProxy = true;
+        QueueRefresh(b);
     }
     for (ColliderState* m : b->members)
         if (ChainVersions(m->t) != m->verSum || m->verEpoch != eng::Transform::hierarchyEpoch()) {
@@ -1008,7 +1022,7 @@ void PhysicsWorld::SyncRigid(BodyState* b) {
         }
     if (b->compoundDirty) {
         RebuildCompound(b);
-        b->bodyPose.Take(b->t);
+        TakeBodyPose(b);
         return;
     }
     btTransform objFrame(BQ(b->t->rotation()), B(b->t->position()));
@@ -1025,7 +1039,7 @@ void PhysicsWorld::SyncRigid(BodyState* b) {
     }
     if (childCh) b->compound->recalculateLocalAabb();
     if (moved) {
-        b->bodyPose.Take(b->t);
+        TakeBodyPose(b);
         btTransform tr = objFrame * btTransform(btQuaternion::getIdentity(), b->comOffset);
         body->setWorldTransform(tr);
         if (!body->isKinematicObject()) {
@@ -1072,19 +1086,27 @@ void PhysicsWorld::SyncAll() {
         for (auto& b : bodies_)
             if (b->inWorld) world->refreshBroadphaseProxy(b->obj.get());
     }
-    for (size_t i = 1; i < colliders_.size(); ++i)
-        if (ColliderState* cs = colliders_[i].get(); cs && !cs->parked) UpdateCollider(cs, false);
+    // The layer lists hold exactly the live, unparked colliders (pooled copies on the shelf
+    // are not visited).
+    for (uint32_t m = layerUsed_; m; m &= m - 1) {
+        auto& list = layers_[__builtin_ctz(m)];
+        for (size_t i = 0, n = list.size(); i < n; ++i) UpdateCollider(list[i], false);
+    }
     for (BodyState* b : rigidOrder_)
-        if (!b->syncQueued && b->bodyPose.Changed(b->t)) {
+        if (!b->syncQueued && BodyMoved(b)) {
             b->syncQueued = true;
             dirtyRigid_.push_back(b);
         }
     FlushDirty();
-    for (auto& b : bodies_)
-        if (b->refreshProxy) {
-            b->refreshProxy = false;
-            if (b->inWorld) world->refreshBroadphaseProxy(b->obj.get());
-        }
+    // Bodies whose layer or ignore list changed (bodies that left the world meanwhile have
+    // their flag cleared and are skipped).
+    for (size_t i = 0; i < refreshQueue_.size(); ++i) {
+        BodyState* b = refreshQueue_[i];
+        if (!b->refreshProxy) continue;
+        b->refreshProxy = false;
+        if (b->inWorld) world->refreshBroadphaseProxy(b->obj.get());
+    }
+    refreshQueue_.clear();
 }
 
 // ---- rigid body pushes and write-back ----
@@ -1175,7 +1197,7 @@ void PhysicsWorld::PushRigid(BodyState* b, float dt) {
         Quat q = rb->hasMoveRotation_ ? rb->moveRotation_ : b->t->rotation();
         rb->hasMoveTarget_ = rb->hasMoveRotation_ = false;
         b->t->SetPositionAndRotation(p, q);
-        b->bodyPose.Take(b->t);
+        TakeBodyPose(b);
         btTransform tr = btTransform(BQ(q), B(p)) * btTransform(btQuaternion::getIdentity(), b->comOffset);
         body->setCenterOfMassTransform(tr);
         body->setInterpolationWorldTransform(tr);
@@ -1326,7 +1348,7 @@ void PhysicsWorld::WriteBack() {
     // Our own writes are not moves by game code: take the new poses as the synced state.
     for (BodyState* b : rigidOrder_) {
         if (!b->written) continue;
-        b->bodyPose.Take(b->t);
+        TakeBodyPose(b);
         for (ColliderState* m : b->members) {
             TakePose(m);
             ComputeFrame(m);
@@ -1547,7 +1569,7 @@ void PhysicsWorld::IgnorePair(eng::Collider* a, eng::Collider* b, bool ignore) {
     if (ignore && it == ignoredPairs_.end()) ignoredPairs_.push_back(key);
     if (!ignore && it != ignoredPairs_.end()) ignoredPairs_.erase(it);
     for (eng::Collider* c : {a, b})
-        if (c->state_ && c->state_->body) c->state_->body->refreshProxy = true;
+        if (c->state_ && c->state_->body) QueueRefresh(c->state_->body);
 }
 
 bool PhysicsWorld::PairIgnored(const ColliderState* a, const ColliderState* b) const {

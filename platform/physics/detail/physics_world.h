@@ -69,6 +69,7 @@ struct BodyState {
     int pushedConstraints = -1;
     eng::Vec3 pushedVel{}, pushedAngVel{};
     PoseSig bodyPose;  // of `t` (Rigid)
+    uint64_t bodyVerSum = 0, bodyVerEpoch = ~0ull;
     std::vector<JointState*> joints;
     // Proxies this body's proxy has a pair with in Bullet's pair cache (see PairCache).
     std::vector<btBroadphaseProxy*> partners;
@@ -309,6 +310,11 @@ private:
     std::vector<Pair> scratchPairs_;
     std::vector<std::pair<uint64_t, uint64_t>> ignoredPairs_;  // collider instance ids, low first
     std::vector<BodyState*> dirtyRigid_;
+    std::vector<BodyState*> refreshQueue_;  // bodies with refreshProxy set
+    void QueueRefresh(BodyState* b) {
+        if (!b->refreshProxy) refreshQueue_.push_back(b);
+        b->refreshProxy = true;
+    }
     int bodiesInWorld_ = 0;
     bool unloading_ = false;
     bool matrixDirty_ = false;
