@@ -199,7 +199,7 @@ bool NavMeshAgent::Warp(Vec3 position) {
     st->hasPath = false;
     st->cornersStale = true;
     st->status = NavMeshPathStatus::PathInvalid;
-    st->vel = st->desired = Vec3{};
+    st->vel = st->steer = st->desired = Vec3{};
     st->ncorners = 0;
     st->remaining = 0;
     Vec3 p;
@@ -298,7 +298,7 @@ float NavMeshAgent::remainingDistance() const { return state_ && state_->hasPath
 Vec3 NavMeshAgent::desiredVelocity() const { return state_ ? state_->desired : Vec3{}; }
 Vec3 NavMeshAgent::velocity() const { return state_ ? state_->vel : Vec3{}; }
 void NavMeshAgent::setVelocity(Vec3 v) {
-    if (state_) state_->vel = v;
+    if (state_) state_->vel = state_->steer = v;
 }
 Vec3 NavMeshAgent::nextPosition() const { return state_ ? state_->pos : transform()->position(); }
 Vec3 NavMeshAgent::steeringTarget() const {
@@ -359,12 +359,14 @@ void NavMeshAgent::Update() {
         }
     }
     st->desired = desired;
-    Vec3 dv = desired - st->vel;
+    // From the steering's own velocity: were the separation push in it, crowded agents would
+    // build on each push and be flung far above their speed.
+    Vec3 dv = desired - st->steer;
     dv.y = 0;
     float maxDv = std::max(0.f, acceleration) * dt;
     float dvLen2 = dv.SqrMagnitude();
     if (dvLen2 > maxDv * maxDv) dv = dv * (maxDv / std::sqrt(dvLen2));
-    Vec3 vel = st->vel + dv;
+    Vec3 vel = st->steer + dv;
     vel.y = 0;
     Vec3 step = vel * dt;
     // Do not overshoot the end of the path.
@@ -376,8 +378,9 @@ void NavMeshAgent::Update() {
             if (stepLen > toStop) step = step * (toStop / stepLen);
         }
     }
+    Vec3 push{};
     if (avoidance) {
-        Vec3 push = Separation(w, st);
+        push = Separation(w, st);
         float maxPush = std::max(speed, 1.f) * dt;
         float push2 = push.SqrMagnitude();
         if (push2 > maxPush * maxPush) push = push * (maxPush / std::sqrt(push2));
@@ -395,6 +398,9 @@ void NavMeshAgent::Update() {
     st->vel = (st->pos - old) / dt;
     st->vel.y = 0;
     if (st->vel.SqrMagnitude() < 1e-10f && arrived) st->vel = Vec3{};
+    st->steer = st->vel - push / dt;
+    st->steer.y = 0;
+    if (st->vel == Vec3{}) st->steer = Vec3{};
     if (st->hasPath && (moved || st->cornersStale)) UpdateCornersAfterMove(st, areaMask);
     else if (moved) st->cornersStale = true;
     if (updateRotation) {

@@ -229,6 +229,26 @@ TEST_F(NavTest, AgentsSentToOnePointKeepApart) {
     EXPECT_LT(d.Magnitude(), 0.1f);
 }
 
+// Agents started on top of each other are pushed apart, but the pushes must not pile into
+// their steering: none may move much faster than its speed plus one frame's push.
+TEST_F(NavTest, OverlappingAgentsAreNotFlungAboveTheirSpeed) {
+    Bake();
+    std::vector<NavMeshAgent*> agents;
+    for (int i = 0; i < 5; ++i) {
+        NavMeshAgent* a = Agent({-8.f + 0.05f * float(i), 0, -12});
+        a->speed = 3;
+        a->SetDestination({8, 0, -12});
+        agents.push_back(a);
+    }
+    float fastest = 0;
+    for (int f = 0; f < 240; ++f) {
+        Frames(1);
+        for (NavMeshAgent* a : agents) fastest = std::max(fastest, a->velocity().Magnitude());
+    }
+    EXPECT_LE(fastest, 2 * 3.f + 0.1f);
+    for (NavMeshAgent* a : agents) EXPECT_GT(a->transform()->position().x, 0.f) << "still on its way";
+}
+
 // Corners are not searched again on every step: walking round the block, alone or in a
 // pushing crowd, every agent must still take the corners as they come (no doubling back), stay
 // on the mesh and out of the block, and arrive. Alone, its remaining distance stays that of a

@@ -54,7 +54,8 @@ struct AgentState {
     bool warnedOff = false;
     NavMeshPathStatus status = NavMeshPathStatus::PathInvalid;
     Vec3 pos{};          // on the mesh
-    Vec3 vel{};
+    Vec3 vel{};    // actual motion over the last step (what velocity() reports)
+    Vec3 steer{};  // the motion steering asked for: vel without the separation push
     Vec3 desired{};
     Vec3 dest{};
     Vec3 lastWritten{};  // object position we last set, to notice outside moves
