@@ -221,6 +221,7 @@ int RunSoldiersBench(int n, const BenchArgs& args) {
         {"frame_ms_max", *std::max_element(ms.begin(), ms.end())},
         {"peak_rss_kb", PeakRssKiB()},
         {"allocations_per_frame_after_600", double(allocs) / double(warmFrames)},
+        {"allocations_after_600", allocs},
         {"shots_fired", c.shotsFired},
         {"grenades_thrown", c.grenadesThrown},
         {"state_changes", c.stateChanges},
@@ -235,7 +236,8 @@ int RunSoldiersBench(int n, const BenchArgs& args) {
     std::printf("soldiers-%d: %d frames, cpu %.3f s, frame median %.4f ms, p95 %.4f ms, max %.3f ms, peak %ld KB",
                 n, frames, cpu, out["frame_ms_median"].get<double>(), out["frame_ms_p95"].get<double>(),
                 out["frame_ms_max"].get<double>(), PeakRssKiB());
-    std::printf(", %.2f allocations/frame after frame 600", double(allocs) / double(warmFrames));
+    std::printf(", %.2f allocations/frame after frame 600 (%lu in all)", double(allocs) / double(warmFrames),
+                (unsigned long)allocs);
     std::printf("\n");
     std::printf("  shots %ld, grenades %ld, state changes %ld, passes %ld, alive %d, mean distance %.1f m\n",
                 c.shotsFired, c.grenadesThrown, c.stateChanges, c.passes, alive, mean);

@@ -280,6 +280,13 @@ PhysicsWorld::PhysicsWorld() {
     filter_.w = this;
     world->getPairCache()->setOverlapFilterCallback(&filter_);
     colliders_.emplace_back();  // id 0 is never used
+    // Contact bookkeeping sized for a busy level up front, so a crowd's first big brawl does
+    // not grow these in the middle of a step.
+    pairs_.reserve(1024);
+    scratchPairs_.reserve(1024);
+    touching_.reserve(1024);
+    touchInfo_.reserve(1024);
+    pending_.reserve(256);
 }
 
 PhysicsWorld::~PhysicsWorld() {
@@ -639,6 +646,7 @@ BodyState* PhysicsWorld::NewSingleBody(ColliderState* cs, BodyState::Kind kind, 
                 (owner ? btCollisionObject::CF_KINEMATIC_OBJECT : btCollisionObject::CF_STATIC_OBJECT);
     else flags = btCollisionObject::CF_KINEMATIC_OBJECT;
     b->obj->setCollisionFlags(flags);
+    if (b->partners.capacity() == 0) b->partners.reserve(8);  // made with the body, not at its first pair
     if (kind == K::Trigger && owner)
         if (BodyState* ob = owner->state_ ? owner->state_ : owner->parked_) ob->ownedTriggers.push_back(cs);
     b->slot = bodies_.size();
@@ -669,6 +677,7 @@ BodyState* PhysicsWorld::NewRigidBody(Rigidbody* rb) {
     TakeBodyPose(b);
     b->pushedKinematic = true;
     b->pushedMass = 0;
+    b->partners.reserve(8);
     b->slot = bodies_.size();
     bodies_.push_back(std::move(up));
     rigidOrder_.push_back(b);
