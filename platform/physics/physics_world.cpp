@@ -203,15 +203,20 @@ bool BodyState::moving() const {
 // ---- construction ----
 
 namespace {
-std::vector<btBroadphaseProxy*>& PartnersOf(btBroadphaseProxy* p) {
+// Static bodies (the ground, buildings) pair with nearly everything that moves and seldom
+// leave, so only bodies that move keep partner lists; a static one leaving falls back to
+// Bullet's walk over all pairs.
+std::vector<btBroadphaseProxy*>* PartnersOf(btBroadphaseProxy* p) {
     auto* o = static_cast<btCollisionObject*>(p->m_clientObject);
-    return static_cast<BodyState*>(o->getUserPointer())->partners;
+    auto* b = static_cast<BodyState*>(o->getUserPointer());
+    return b && (b->moving() || b->kind == BodyState::Kind::Rigid) ? &b->partners : nullptr;
 }
-void Unlink(std::vector<btBroadphaseProxy*>& list, btBroadphaseProxy* p) {
-    for (size_t i = 0; i < list.size(); ++i)
-        if (list[i] == p) {
-            list[i] = list.back();
-            list.pop_back();
+void Unlink(std::vector<btBroadphaseProxy*>* list, btBroadphaseProxy* p) {
+    if (!list) return;
+    for (size_t i = list->size(); i-- > 0;)  // newest first: short-lived pairs end soonest
+        if ((*list)[i] == p) {
+            (*list)[i] = list->back();
+            list->pop_back();
             return;
         }
 }
@@ -221,8 +226,8 @@ btBroadphasePair* PairCache::addOverlappingPair(btBroadphaseProxy* a, btBroadpha
     const int before = getNumOverlappingPairs();
     btBroadphasePair* pair = btHashedOverlappingPairCache::addOverlappingPair(a, b);
     if (pair && getNumOverlappingPairs() != before) {
-        PartnersOf(a).push_back(b);
-        PartnersOf(b).push_back(a);
+        if (auto* la = PartnersOf(a)) la->push_back(b);
+        if (auto* lb = PartnersOf(b)) lb->push_back(a);
     }
     return pair;
 }
@@ -238,16 +243,25 @@ void* PairCache::removeOverlappingPair(btBroadphaseProxy* a, btBroadphaseProxy* 
 }
 
 void PairCache::removeOverlappingPairsContainingProxy(btBroadphaseProxy* p, btDispatcher* d) {
-    auto& list = PartnersOf(p);
-    while (!list.empty()) {
-        const size_t n = list.size();
-        removeOverlappingPair(p, list.back(), d);
-        if (list.size() == n) list.pop_back();  // not in the cache after all: do not spin
+    auto* list = PartnersOf(p);
+    if (!list) {
+        btHashedOverlappingPairCache::removeOverlappingPairsContainingProxy(p, d);
+        return;
+    }
+    while (!list->empty()) {
+        const size_t n = list->size();
+        removeOverlappingPair(p, list->back(), d);
+        if (list->size() == n) list->pop_back();  // not in the cache after all: do not spin
     }
 }
 
 void PairCache::cleanProxyFromPairs(btBroadphaseProxy* p, btDispatcher* d) {
-    for (btBroadphaseProxy* q : PartnersOf(p))
+    auto* list = PartnersOf(p);
+    if (!list) {
+        btHashedOverlappingPairCache::cleanProxyFromPairs(p, d);
+        return;
+    }
+    for (btBroadphaseProxy* q : *list)
         if (btBroadphasePair* pair = findPair(p, q)) cleanOverlappingPair(*pair, d);
 }
 
