@@ -203,13 +203,13 @@ bool BodyState::moving() const {
 // ---- construction ----
 
 namespace {
-// Static bodies (the ground, buildings) pair with nearly everything that moves and seldom
-// leave, so only bodies that move keep partner lists; a static one leaving falls back to
-// Bullet's walk over all pairs.
+// Solid static bodies (the ground, buildings) pair with nearly everything that moves and
+// seldom leave, so they keep no partner list; one leaving falls back to Bullet's walk over all
+// pairs. Every other body (triggers too: a pooled tracer's trigger comes and goes) keeps one.
 std::vector<btBroadphaseProxy*>* PartnersOf(btBroadphaseProxy* p) {
     auto* o = static_cast<btCollisionObject*>(p->m_clientObject);
     auto* b = static_cast<BodyState*>(o->getUserPointer());
-    return b && (b->moving() || b->kind == BodyState::Kind::Rigid) ? &b->partners : nullptr;
+    return b && b->kind != BodyState::Kind::Static ? &b->partners : nullptr;
 }
 void Unlink(std::vector<btBroadphaseProxy*>* list, btBroadphaseProxy* p) {
     if (!list) return;
