@@ -3,6 +3,7 @@
 #include <atomic>
 #include <cstdlib>
 #include <mutex>
+#include <vector>
 
 #include "platform/engine/log.h"
 #include "platform/engine/reflect.h"
@@ -275,11 +276,29 @@ void* CountingAlloc(size_t n) {
         }
     }
     gBulletAllocs.fetch_add(1, std::memory_order_relaxed);
-    size_t body = c >= 0 ? size_t(32) << c : n;
-    auto* h = static_cast<BlockHeader*>(std::malloc(sizeof(BlockHeader) + body));
-    if (!h) return nullptr;
-    h->tag = kRecycleTag | uint64_t(c >= 0 ? c : 0xFFFF);
-    return h + 1;
+    if (c < 0) {
+        auto* h = static_cast<BlockHeader*>(std::malloc(sizeof(BlockHeader) + n));
+        if (!h) return nullptr;
+        h->tag = kRecycleTag | 0xFFFF;
+        return h + 1;
+    }
+    // Small blocks come in slabs of up to 64 (about 8 KiB), so the odd body settling into the
+    // broadphase's fixed tree after a level's warm-up finds a spare instead of reaching the heap.
+    const size_t stride = sizeof(BlockHeader) + (size_t(32) << c);
+    const size_t count = std::clamp<size_t>(8192 / stride, 1, 64);
+    auto* slab = static_cast<char*>(std::malloc(stride * count));
+    if (!slab) return nullptr;
+    for (size_t i = 0; i < count; ++i) reinterpret_cast<BlockHeader*>(slab + i * stride)->tag = kRecycleTag | uint64_t(c);
+    {
+        Recycler& r = TheRecycler();
+        std::lock_guard<std::mutex> lock(r.m);
+        for (size_t i = count; i-- > 1;) {
+            auto* f = reinterpret_cast<FreeBlock*>(reinterpret_cast<BlockHeader*>(slab + i * stride) + 1);
+            f->next = r.lists[c];
+            r.lists[c] = f;
+        }
+    }
+    return reinterpret_cast<BlockHeader*>(slab) + 1;
 }
 void CountingFree(void* p) {
     if (!p) return;
