@@ -301,6 +301,7 @@ PhysicsWorld::PhysicsWorld() {
     touching_.reserve(1024);
     touchInfo_.reserve(1024);
     pending_.reserve(256);
+    exitScratch_.reserve(256);
 }
 
 PhysicsWorld::~PhysicsWorld() {
