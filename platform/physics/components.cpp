@@ -244,7 +244,7 @@ std::atomic<uint64_t> gBulletAllocs{0};
 // instead of going back to malloc: once a level has reached its busiest moment, physics takes
 // nothing more from the heap. Each block carries a header with a tag and its class; blocks
 // without the tag (from before the hook, or too big for a class) go straight to free().
-constexpr int kRecycleClasses = 22;  // 32 bytes .. 64 MiB (growing arrays reuse the block they left)
+constexpr int kRecycleClasses = 10;  // 32 bytes .. 16 KiB; bigger blocks (growing arrays) go back to malloc
 constexpr uint64_t kRecycleTag = 0xC0B7A11C5EED0000ull;
 struct alignas(16) BlockHeader {
     uint64_t tag;  // kRecycleTag | class
