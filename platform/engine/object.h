@@ -211,8 +211,8 @@ public:
     std::string Path() const;
     // Bumped on every local change here; physics compares it to resync bodies.
     uint32_t version() const { return version_; }
-    // Bumped, process-wide, whenever any transform changes parent or is destroyed: a chain of
-    // versions can only be trusted to tell "unchanged" while this stays the same.
+    // Bumped, process-wide, whenever any transform changes parent: a chain of versions can only
+    // be trusted to tell "unchanged" while this stays the same.
     static uint64_t hierarchyEpoch() { return hierarchyEpoch_; }
     // Bumped, process-wide, on every pose change of any transform: nothing moved while it stays.
     static uint64_t poseEpoch() { return poseEpoch_; }
@@ -235,6 +235,25 @@ private:
     }
     static inline uint64_t hierarchyEpoch_ = 0;
     static inline uint64_t poseEpoch_ = 0;
+};
+
+// What a transform's world pose was taken from: the versions up its parents, and the
+// reparenting counter. Matches() holds only while no transform on the chain has changed (every
+// setter bumps a version; a reparenting anywhere, which could leave the sum as it was, makes
+// every stamp stale once).
+struct PoseStamp {
+    uint64_t sum = 0;
+    uint64_t epoch = ~0ull;  // never taken
+    static uint64_t ChainSum(const Transform* t) {
+        uint64_t s = 0;
+        for (; t; t = t->parent()) s += uint64_t(t->version()) + 1;
+        return s;
+    }
+    void Take(const Transform* t) {
+        sum = ChainSum(t);
+        epoch = Transform::hierarchyEpoch();
+    }
+    bool Matches(const Transform* t) const { return epoch == Transform::hierarchyEpoch() && sum == ChainSum(t); }
 };
 
 class GameObject : public Object {

@@ -85,20 +85,10 @@ void UpdateCornersAfterMove(AgentState* st, int areaMask) {
     st->remaining = Vec3::Distance(st->pos, FromF(st->corners)) + st->cornersTail;
 }
 
-// Writes the object's world position. Under a parent that has not moved, its inverse is kept
-// (Transform::setPosition inverts the parent's matrix on every call). `known`: the stamp matched
-// this frame, so nothing in the chain changed since it was taken.
+// Writes the object's world position. `known`: the stamp matched this frame, so nothing in the
+// chain changed since it was taken.
 void WritePosition(eng::Transform* t, AgentState* st, Vec3 p, bool known) {
-    if (eng::Transform* parent = t->parent()) {
-        if (!(known && st->parentInvGood) && !st->parentStamp.Matches(parent)) {
-            st->parentInv = parent->worldToLocal();
-            st->parentStamp.Take(parent);
-        }
-        t->setLocalPosition(st->parentInv.MultiplyPoint(p));
-    } else {
-        t->setPosition(p);
-    }
-    st->parentInvGood = true;
+    t->setPosition(p);
     // Moving leaves the rotation as it was, so facingSettled carries over only when it held.
     if (!known) st->facingSettled = false;
     st->lastTarget = p;
@@ -325,7 +315,6 @@ void NavMeshAgent::Update() {
         poseKnown = st->stamp.Matches(t);
         if (!poseKnown) {
             // Something in the chain changed (often only a turn): anything but the position is unknown.
-            st->parentInvGood = false;
             st->facingSettled = false;
             Vec3 now = t->position();
             if ((now - st->lastWritten).SqrMagnitude() > 1e-8f) {

@@ -142,24 +142,15 @@ ShapeSig MakeSig(const eng::Collider* c, int kind) {
 
 
 namespace {
-void TakeVersions(ColliderState* cs) {
-    cs->verSum = ChainVersions(cs->t);
-    cs->verEpoch = eng::Transform::hierarchyEpoch();
-}
-// A collider's pose is judged by versions alone: every setter bumps one, and a reparenting
-// anywhere (which could leave a chain's sum as it was) makes every collider look once more.
-void TakePose(ColliderState* cs) { TakeVersions(cs); }
+// A collider's pose is judged by its stamp alone (versions up its parents).
+void TakePose(ColliderState* cs) { cs->stamp.Take(cs->t); }
 // A rigidbody's pose: versions first (cheap), then values, so that game code rewriting the
 // same pose does not count as a move (it would wake a sleeping body).
 void TakeBodyPose(BodyState* b) {
     b->bodyPose.Take(b->t);
-    b->bodyVerSum = ChainVersions(b->t);
-    b->bodyVerEpoch = eng::Transform::hierarchyEpoch();
+    b->bodyStamp.Take(b->t);
 }
-bool BodyMoved(const BodyState* b) {
-    if (b->bodyVerSum == ChainVersions(b->t) && b->bodyVerEpoch == eng::Transform::hierarchyEpoch()) return false;
-    return b->bodyPose.Changed(b->t);
-}
+bool BodyMoved(const BodyState* b) { return !b->bodyStamp.Matches(b->t) && b->bodyPose.Changed(b->t); }
 // Bullet recomputes the bounds of every active object at the start of its step, so only
 // sleeping and static ones need their broadphase bounds refreshed by hand.
 void RefreshBounds(btCollisionWorld* w, btCollisionObject* o) {
@@ -966,7 +957,7 @@ bool PhysicsWorld::UpdateSlow(ColliderState* cs, bool force) {
     eng::Collider* c = cs->c;
     eng::Transform* t = c->transform();
     using K = eng::Collider::Kind;
-    bool poseCh = force || ChainVersions(t) != cs->verSum || cs->verEpoch != eng::Transform::hierarchyEpoch();
+    bool poseCh = force || !cs->stamp.Matches(t);
     bool shapeCh = !SigMatches(c, int(c->kind_), cs->shapeSig);
     int layer = c->gameObject()->layer & 31;
     bool trig = c->kind_ != K::Controller && c->isTrigger;
@@ -1040,7 +1031,7 @@ void PhysicsWorld::SyncRigid(BodyState* b) {
         QueueRefresh(b);
     }
     for (ColliderState* m : b->members)
-        if (ChainVersions(m->t) != m->verSum || m->verEpoch != eng::Transform::hierarchyEpoch()) {
+        if (!m->stamp.Matches(m->t)) {
             TakePose(m);
             ComputeFrame(m);
         }

@@ -16,36 +16,6 @@ namespace nav {
 constexpr int kMaxPathPolys = 512;
 constexpr int kMaxCorners = 8;
 
-// The versions of a transform and its parents at one moment. Every change of a local pose, and
-// every re-parenting, bumps the version of the transform it happens to, so while the same chain
-// shows the same versions its world pose is the one we saw (and need not be walked again).
-struct PoseStamp {
-    static constexpr int kDepth = 8;  // deeper chains are never trusted
-    const eng::Transform* chain[kDepth] = {};
-    uint32_t versions[kDepth] = {};
-    int depth = -1;  // -1: nothing taken
-
-    void Take(const eng::Transform* t) {
-        depth = 0;
-        for (; t; t = t->parent()) {
-            if (depth == kDepth) {
-                depth = -1;
-                return;
-            }
-            chain[depth] = t;
-            versions[depth] = t->version();
-            ++depth;
-        }
-    }
-    bool Matches(const eng::Transform* t) const {
-        if (depth < 0) return false;
-        int i = 0;
-        for (; t; t = t->parent(), ++i)
-            if (i == depth || chain[i] != t || versions[i] != t->version()) return false;
-        return i == depth;
-    }
-};
-
 struct AgentState {
     NavMeshAgent* a = nullptr;
     dtPathCorridor corridor;
@@ -73,13 +43,10 @@ struct AgentState {
     float cornersTail = 0;  // from corner 0 along the others (and on to dest when cut short)
 
     // Transform writes: the object as we last left it. While `stamp` matches, its position is
-    // exactly lastWritten, parentInv (when parentInvGood) is its parent's inverse matrix, and
-    // (when facingSettled) its rotation is the one we turned it to, facing `facing`.
+    // exactly lastWritten and (when facingSettled) its rotation is the one we turned it to,
+    // facing `facing`.
     Vec3 lastTarget{};        // world position last handed to the transform
-    PoseStamp stamp;          // the object's chain at our last write (or check) of it
-    PoseStamp parentStamp;    // the parent's chain when parentInv was taken
-    eng::Mat4 parentInv{};
-    bool parentInvGood = false;
+    eng::PoseStamp stamp;     // the object's chain at our last write (or check) of it
     Vec3 facing{};
     bool facingSettled = false;  // the turn reached `facing` (it was not cut by angularSpeed)
 };

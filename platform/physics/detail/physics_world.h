@@ -69,7 +69,7 @@ struct BodyState {
     int pushedConstraints = -1;
     eng::Vec3 pushedVel{}, pushedAngVel{};
     PoseSig bodyPose;  // of `t` (Rigid)
-    uint64_t bodyVerSum = 0, bodyVerEpoch = ~0ull;
+    eng::PoseStamp bodyStamp;  // of `t` (Rigid), checked before the values
     std::vector<JointState*> joints;
     // Proxies this body's proxy has a pair with in Bullet's pair cache (see PairCache).
     std::vector<btBroadphaseProxy*> partners;
@@ -94,8 +94,7 @@ struct ColliderState {
     // Hot part first: what the change check before each query reads.
     eng::Collider* c = nullptr;
     const eng::Transform* t = nullptr;
-    uint64_t verSum = 0;  // Transform::version() summed up the parent chain at the last sync
-    uint64_t verEpoch = ~0ull;  // Transform::hierarchyEpoch() when verSum was taken
+    eng::PoseStamp stamp;  // of `t` at the last sync
     ShapeSig shapeSig;
     int layer = 0;
     bool trigger = false;
@@ -340,14 +339,6 @@ inline void LocalsOf(const eng::Transform* t, float* out) {
     out[7] = s.x; out[8] = s.y; out[9] = s.z;
 }
 
-// Every pose change of a transform (local setters, world setters, reparenting) bumps its version,
-// so the sum up the chain changes whenever the world pose may have.
-inline uint64_t ChainVersions(const eng::Transform* t) {
-    uint64_t s = 0;
-    for (; t; t = t->parent()) s += uint64_t(t->version()) + 1;
-    return s;
-}
-
 ShapeSig MakeSig(const eng::Collider* c, int kind);
 // Field by field (building a ShapeSig to compare stalls on store forwarding).
 inline bool SigMatches(const eng::Collider* c, int kind, const ShapeSig& s) {
@@ -373,13 +364,10 @@ inline bool SigMatches(const eng::Collider* c, int kind, const ShapeSig& s) {
 
 inline bool PhysicsWorld::Unchanged(const ColliderState* cs, bool full) {
     const eng::Collider* c = cs->c;
-    if (ChainVersions(cs->t) != cs->verSum) return false;
+    if (!cs->stamp.Matches(cs->t)) return false;
     if (!SigMatches(c, int(c->kind_), cs->shapeSig)) return false;
     if (c->kind_ == eng::Collider::Kind::Mesh && static_cast<const MeshCollider*>(c)->meshVersion() != cs->meshVersion)
         return false;
-    // Every setter bumps a version, but a reparenting can leave a chain's sum as it was: after
-    // one, every collider is looked at again.
-    if (cs->verEpoch != eng::Transform::hierarchyEpoch()) return false;
     if (!full) return true;
     if (c->gameObject()->layer != cs->layer) return false;
     return c->isTrigger == cs->trigger || c->kind_ == eng::Collider::Kind::Controller;
