@@ -2,12 +2,12 @@
 
 #include <cmath>
 
-#include "hud/rfps_ui_controller.h"
+#include "core/interfaces.h"
+#include "core/level_events.h"
 #include "platform/character/camera_rig.h"
 #include "platform/character/weapons.h"
 #include "platform/engine/log.h"
 #include "platform/engine/time.h"
-#include "player/input_control.h"
 
 namespace Corventa {
 
@@ -35,7 +35,7 @@ void GameController::OnGameFailed() {
         return;
     }
     isLevelEnded = true;
-    if (RFPSUIController* ui = uiController.get()) ui->OnGameFailed();
+    LevelEvents::levelEnded.Raise(false);  // the HUD opens the failed panel
     RecordSurvivalTime();
 }
 
@@ -46,12 +46,12 @@ void GameController::OnGameCompleted() {
     }
     isLevelEnded = true;
     IsPaused = true;
-    if (RFPSUIController* ui = uiController.get()) ui->OnGameCompleted();
+    LevelEvents::levelEnded.Raise(true);  // the HUD opens the completed panel
     RecordSurvivalTime();
 }
 
 void GameController::OnNextCover() {
-    if (InputControl* in = inputControl.get()) in->NextDestination();
+    if (ICoverPath* path = As<ICoverPath>(inputControl)) path->NextDestination();
 }
 
 void GameController::ChangePlayerState() {

@@ -3,13 +3,9 @@
 #include "core/game_controller.h"
 #include "core/game_data.h"
 #include "core/main_menu_manager.h"
+#include "core/mini_map_marker.h"
 #include "core/rfps_sound_controller.h"
-#include "platform/character/model.h"
 #include "platform/engine/assets.h"
-#include "player/camera_handler.h"
-#include "player/fps_player.h"
-#include "player/input_control.h"
-#include "player/ui_aim.h"
 
 void RegisterCoreTypes() {
     static bool done = false;
@@ -19,6 +15,7 @@ void RegisterCoreTypes() {
     using namespace Corventa::Controller;
     eng::Registry::RegisterComponent<GameController>("GameController");
     eng::Registry::RegisterComponent<RfpsSoundController>("RfpsSoundController");
+    eng::Registry::RegisterComponent<MiniMap::MiniMapMarker>("MiniMapMarker");
 
     eng::Registry::RegisterDataAsset<GameData>("GameData");
     eng::Assets::SetLoader<GameData>([](const std::string& name) {

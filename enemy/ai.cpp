@@ -2,8 +2,8 @@
 
 #include <algorithm>
 
-#include "core/game_controller.h"
-#include "enemy/mission_link.h"
+#include "core/level_events.h"
+#include "core/mission_report.h"
 #include "enemy/pooling_manager.h"
 #include "enemy/ragdoll_settings.h"
 #include "enemy/weapon.h"
@@ -15,7 +15,6 @@
 #include "platform/engine/world.h"
 #include "platform/navigation/navmesh_agent.h"
 #include "platform/physics/physics.h"
-#include "waves/waves_handler.h"
 
 namespace Corventa::AI {
 
@@ -343,7 +342,7 @@ void AI::ApplyDamage(DamageDetail& detail) {
                 rs->UpdateTransform(me, detail.hitTransform.get(), detail.attackerTransfrom.get(), detail.isExplosion);
             }
         }
-        ReportDeath();
+        ReportDeath(detail);
         eng::Log::Info("Death");
         eng::Destroy(gameObject());
         return;
@@ -353,22 +352,26 @@ void AI::ApplyDamage(DamageDetail& detail) {
     OnHit();
 }
 
-void AI::ReportDeath() {
-    // First matching rule only; an absent mission handler counts as no mission.
-    IMissionReport* missions = IMissionReport::Find();
+void AI::ReportDeath(const DamageDetail& detail) {
+    EnemyKilled kill;
+    kill.enemy = gameObject();
+    kill.attacker = detail.attackerTransfrom.get();
+    kill.weaponKind = detail.hitWeaponType;
+    kill.position = transform()->position();
+    Weapon* w = currentWeapon.get();
+    kill.isSniper = w && w->type == ::Corventa::AI::WeaponType::Sniper;
+    kill.isGangster = isGangster;
+    // First matching rule only: a hostage guard or a sniper during its mission counts for the
+    // mission; an absent mission handler counts as no mission.
+    Mission::IMissionReport* missions = Mission::IMissionReport::Find();
     const Mission::MissionType current = missions ? missions->CurrentMissionType() : Mission::MissionType::None;
     if (isGangster) {
-        if (current == Mission::MissionType::HostageRescue) missions->UpdateMission(Mission::MissionType::HostageRescue);
-        return;
+        if (current == Mission::MissionType::HostageRescue) kill.mission = current;
+    } else if (kill.isSniper && current == Mission::MissionType::SniperEnemy) {
+        kill.mission = current;
     }
-    Weapon* w = currentWeapon.get();
-    if (w && w->type == ::Corventa::AI::WeaponType::Sniper && current == Mission::MissionType::SniperEnemy) {
-        missions->UpdateMission(Mission::MissionType::SniperEnemy);
-        return;
-    }
-    if (GameController* hub = GameController::Instance()) {
-        if (Waves::WavesHandler* waves = hub->wavesHandler.get()) waves->EnemyKilled();
-    }
+    if (kill.mission != Mission::MissionType::None) missions->UpdateMission(kill.mission);
+    LevelEvents::enemyKilled.Raise(kill);
 }
 
 void AI::HealthText(float value) {

@@ -1,8 +1,8 @@
 #pragma once
 // The base behaviour of every enemy soldier: start-up, the small weapon inventory and the timed
 // weapon selection, crouching, cover choice, perception, navigation helpers and the damage entry
-// point with everything that happens at death (ragdoll, drop, mission and wave reports, the
-// floating damage number). The state machines live in Enemy, which derives from this.
+// point with everything that happens at death (ragdoll, drop, the mission report and the
+// EnemyKilled level event, the floating damage number). The state machines live in Enemy, which derives from this.
 #include <limits>
 #include <vector>
 
@@ -152,7 +152,7 @@ private:
     eng::Vec3 PlayerPositionOr(eng::Vec3 fallback) const;
     eng::Routine CrouchTransition(bool crouch);
     eng::Routine FloatUpText();
-    void ReportDeath();
+    void ReportDeath(const DamageDetail& detail);
 
     eng::RoutineHandle crouchRoutine_;
     bool textPlaced_ = false;

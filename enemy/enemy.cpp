@@ -1,10 +1,10 @@
 #include "enemy/enemy.h"
 
 #include "core/game_controller.h"
+#include "core/interfaces.h"
 #include "enemy/weapon.h"
 #include "platform/engine/log.h"
 #include "platform/navigation/navmesh_agent.h"
-#include "player/fps_player.h"
 
 namespace Corventa::AI {
 
@@ -16,7 +16,7 @@ Enemy::Counters& Enemy::counters() {
 void Enemy::Start() {
     animator = GetComponent<anim::Animator>();
     if (GameController* hub = GameController::Instance()) fpsPlayer = hub->fpsPlayer;
-    if (FPSPlayer* p = fpsPlayer.get()) player = p->transform();
+    if (eng::Component* p = AsComponent(fpsPlayer)) player = p->transform();
     AI::Start();
     StartAI();
 }
@@ -42,8 +42,8 @@ bool Enemy::NotPaused() const {
 }
 
 bool Enemy::PlayerDead() const {
-    FPSPlayer* p = fpsPlayer.get();
-    return p && p->isDead;
+    IPlayerDamage* p = As<IPlayerDamage>(fpsPlayer);
+    return p && p->PlayerIsDead();
 }
 
 eng::Vec3 Enemy::PlayerPosition() const {

@@ -7,7 +7,7 @@
 #include "platform/engine/random.h"
 #include "platform/engine/time.h"
 #include "platform/engine/world.h"
-#include "player/fps_player.h"
+#include "core/interfaces.h"
 
 namespace Corventa::AI {
 
@@ -58,7 +58,7 @@ eng::Routine Grenade::Explosion() {
         hitCollider = c;
         eng::GameObject* go = c->gameObject();
         if (go->layer != kPlayerLayer) continue;
-        if (FPSPlayer* fps = go->GetComponent<FPSPlayer>()) fps->ApplyDamage(damage, transform(), false);
+        if (IPlayerDamage* fps = go->GetComponent<IPlayerDamage>()) fps->ApplyDamage(damage, transform(), false);
     }
     co_await eng::WaitSeconds(2.f);
     if (eng::GameObject* e = explosionObj.get()) e->SetActive(false);

@@ -8,7 +8,7 @@
 #include "platform/engine/reflect.h"
 #include "platform/engine/time.h"
 #include "platform/physics/physics.h"
-#include "player/fps_player.h"
+#include "core/interfaces.h"
 
 namespace Corventa::AI {
 
@@ -130,7 +130,7 @@ eng::Routine Weapon::DamageRoutine() {
 
     eng::GameObject* go = target.get();
     if (!go || go->isDestroying() || go->layer != kPlayerLayer) co_return;
-    FPSPlayer* fps = go->GetComponent<FPSPlayer>();
+    IPlayerDamage* fps = go->GetComponent<IPlayerDamage>();
     if (!fps) co_return;
     eng::Log::Info("Damage Done :");
     fps->ApplyDamage(GetDamage(point), transform(), false);

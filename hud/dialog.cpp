@@ -50,6 +50,7 @@ void DialogBox::SetButtonLabel(ui::Button* b, const char* label) {
 
 void Dialog::Awake() {
     if (!_instance) _instance = this;
+    IDialogService::Register(this);
 }
 
 void Dialog::Show(const char* title, const char* positiveButtonText, const char* negativeButtonText,

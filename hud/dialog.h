@@ -9,6 +9,7 @@
 // again by the next dialog's button.
 #include <boost/describe.hpp>
 
+#include "core/interfaces.h"
 #include "core/sprite.h"
 #include "platform/engine/event.h"
 #include "platform/engine/reflect.h"
@@ -47,7 +48,7 @@ private:
     bool wired_ = false;
 };
 
-class Dialog : public eng::Component {
+class Dialog : public eng::Component, public IDialogService {
 public:
     eng::Ref<DialogBox> smallPopUp;
     eng::Ref<DialogBox> largePopUp;
@@ -62,12 +63,14 @@ public:
     // instruction hides the line, a null image hides the picture. A small popup without buttons
     // closes itself after 3 seconds. A new Show cancels an automatic close still pending.
     void Show(const char* title, const char* positiveButtonText, const char* negativeButtonText,
-              const char* instruction, Sprite* image, bool fullScreen);
+              const char* instruction, Sprite* image, bool fullScreen) override;
     // Hides the active popup and cancels a pending automatic close.
     void DeActive();
     // The object of the popup last shown; before any Show, hides the small popup and returns
     // the full-screen popup's object.
-    eng::GameObject* getActivePopup();
+    eng::GameObject* getActivePopup() override;
+    eng::Event<>& Yes() override { return YesButton; }
+    eng::Event<>& No() override { return NoButton; }
     void YesEventFire();
     void NoEventFire();
 

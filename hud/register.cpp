@@ -1,7 +1,10 @@
 #include "hud/register.h"
 
 #include "hud/hud_button.h"
-#include "hud/hud_desktop_controls.h"
+#include "hud/desktop_input.h"
+#include "hud/game_completed.h"
+#include "hud/game_failed.h"
+#include "hud/paused.h"
 #include "hud/mini_map_link.h"
 #include "hud/register_dialogs.h"
 #include "hud/rfps_ui_controller.h"
@@ -18,7 +21,9 @@ void RegisterHudTypes() {
     eng::Registry::RegisterComponent<RFPSUIController>("RFPSUIController");
     eng::Registry::RegisterComponent<Corventa::UI::StartMessage>("StartMessage");
     eng::Registry::RegisterComponent<HudButton>("HudButton");
-    eng::Registry::RegisterComponent<HudDesktopControls>("HudDesktopControls");
+    eng::Registry::RegisterComponent<DesktopInput>("DesktopInput");
+    eng::Registry::RegisterComponent<Corventa::GamePlay::GameCompleted>("GameCompleted");
+    eng::Registry::RegisterComponent<GameFailed>("GameFailed");
+    eng::Registry::RegisterComponent<Paused>("Paused");
     eng::Registry::RegisterComponent<Corventa::MiniMap::MiniMapLink>("MiniMapLink");
-    eng::Registry::RegisterComponent<Corventa::MiniMap::MiniMapMarker>("MiniMapMarker");
 }

@@ -3,7 +3,7 @@
 #include "hud/dialog.h"
 #include "hud/screen_fader.h"
 #include "hud/type_writing_effect.h"
-#include "hud/ui_element.h"
+#include "core/ui_element.h"
 #include "platform/ui/graphic.h"
 #include "platform/ui/selectable.h"
 

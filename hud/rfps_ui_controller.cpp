@@ -2,21 +2,12 @@
 
 #include "core/game_controller.h"
 #include "hud/hud_text.h"
-#if __has_include("inventory/inventory_system.h")
-#include "inventory/inventory_system.h"
-#define HUD_HAS_INVENTORY 1
-#endif
 #include "platform/engine/log.h"
 #include "platform/engine/time.h"
 #include "platform/ui/sprite.h"
 #include "player/input_control.h"
 
 using Corventa::GameController;
-
-ui::Sprite* HudSprite(Corventa::Sprite* s) {
-    if (!s) return nullptr;
-    return ui::sprites::Get(s->name);
-}
 
 InputControl* RFPSUIController::Input() const {
     GameController* hub = GameController::Instance();
@@ -25,6 +16,12 @@ InputControl* RFPSUIController::Input() const {
 
 void RFPSUIController::Awake() {
     if (GameController* hub = GameController::Instance()) hub->uiController = this;
+    using Corventa::LevelEvents;
+    LevelEvents::levelEnded.Add<&RFPSUIController::OnLevelEnded>(this);
+    LevelEvents::killCountChanged.Add<&RFPSUIController::ShowKillCount>(this);
+    LevelEvents::sprintChanged.Add<&RFPSUIController::SprintIcon>(this);
+    LevelEvents::alert.Add<&RFPSUIController::OnAlert>(this);
+    LevelEvents::playerStarted.Add<&RFPSUIController::ShowStartMessage>(this);
 }
 
 void RFPSUIController::Start() {
@@ -33,6 +30,22 @@ void RFPSUIController::Start() {
 
 void RFPSUIController::OnDestroy() {
     if (ui::Button* b = genericButton.get()) b->onClick.Remove<&RFPSUIController::OnGenericButtonClick>(this);
+    using Corventa::LevelEvents;
+    LevelEvents::levelEnded.Remove<&RFPSUIController::OnLevelEnded>(this);
+    LevelEvents::killCountChanged.Remove<&RFPSUIController::ShowKillCount>(this);
+    LevelEvents::sprintChanged.Remove<&RFPSUIController::SprintIcon>(this);
+    LevelEvents::alert.Remove<&RFPSUIController::OnAlert>(this);
+    LevelEvents::playerStarted.Remove<&RFPSUIController::ShowStartMessage>(this);
+}
+
+void RFPSUIController::OnLevelEnded(bool completed) {
+    if (completed) OnGameCompleted();
+    else OnGameFailed();
+}
+
+void RFPSUIController::OnAlert(Corventa::Vital vital, bool isAlert) {
+    if (vital == Corventa::Vital::Hunger) HungerAlert(isAlert);
+    else if (vital == Corventa::Vital::Thirst) ThirstAlert(isAlert);
 }
 
 // ---- button handlers ----
@@ -80,11 +93,12 @@ void RFPSUIController::OnRightCoverButtonClick() {
     if (InputControl* in = Input()) in->RightDestination();
 }
 void RFPSUIController::OnInventoryButtonClick() {
-#ifdef HUD_HAS_INVENTORY
-    if (auto* inv = Corventa::Inventory::InventorySystem::Instance()) inv->ShowPlayerInventory();
-#else
-    eng::Log::Warning("RFPSUIController: no inventory in this build");
-#endif
+    // The inventory opens its screen on this event.
+    if (!Corventa::LevelEvents::inventoryRequested.HasHandlers()) {
+        eng::Log::Warning("RFPSUIController: no inventory in this level");
+        return;
+    }
+    Corventa::LevelEvents::inventoryRequested.Raise();
 }
 void RFPSUIController::OnPauseButtonClick() {
     Paused* p = _pause.get();

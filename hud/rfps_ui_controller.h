@@ -4,7 +4,9 @@
 // offers the shared HUD services other parts of the level drive: the generic action button, the
 // bomb-defuse button with its progress dialog, the decision countdown with its label, alerts and
 // the end and pause panels. One per gameplay scene; it registers itself in the hub on creation
-// and everyone reaches it there (GameController::Instance()->uiController).
+// and everyone reaches it there (GameController::Instance()->uiController). It follows the level
+// events (core/level_events.h): the end of the level opens a panel, the kill count fills the
+// counter, sprint shows its icon, an alert hides the controls, the player's start greets.
 //
 // Every widget reference is authored on the scene object and optional: an operation whose widget
 // is missing does nothing. Times are seconds of the scaled game clock.
@@ -13,12 +15,14 @@
 
 #include <boost/describe.hpp>
 
+#include "core/interfaces.h"
+#include "core/level_events.h"
 #include "core/sprite.h"
+#include "core/ui_element.h"
+#include "hud/game_completed.h"
+#include "hud/game_failed.h"
+#include "hud/paused.h"
 #include "hud/start_message.h"
-#include "hud/ui_element.h"
-#include "missions/game_completed.h"
-#include "missions/game_failed.h"
-#include "missions/paused.h"
 #include "platform/engine/event.h"
 #include "platform/engine/routine.h"
 #include "platform/engine/world.h"
@@ -27,7 +31,7 @@
 
 class InputControl;
 
-class RFPSUIController : public eng::Component {
+class RFPSUIController : public eng::Component, public Corventa::ICountdown {
 public:
     using ButtonClick = eng::Event<>;  // no arguments, no result
     using Timer = eng::Event<>;
@@ -109,8 +113,9 @@ public:
     void ShowTimerText(float timeSec);
     void ShowTimerText(float timeSec, bool isActive);
     void ShowTimerText(float timeSec, const std::string& description);
-    void StartTimer(float totalTime);
-    void StopTimer();
+    void StartTimer(float totalTime) override;
+    void StopTimer() override;
+    eng::Event<>& Ended() override { return End; }
     void OnGameFailed();
     void OnGameCompleted();
     // Kills and maximum, "03/07", with the fill bar.
@@ -138,6 +143,8 @@ public:
 
 private:
     InputControl* Input() const;
+    void OnLevelEnded(bool completed);
+    void OnAlert(Corventa::Vital vital, bool isAlert);
     void SetTimerLabel(float timeSec, const std::string& suffix);
     void HideProgress();
     eng::Routine CountTimer();
@@ -145,6 +152,3 @@ private:
     eng::RoutineHandle timerRoutine_;
     eng::RoutineHandle defuseRoutine_;
 };
-
-// The HUD's sprite for a game sprite: the UI sprite of the same name (null for null).
-ui::Sprite* HudSprite(Corventa::Sprite* s);

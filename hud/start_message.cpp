@@ -3,8 +3,9 @@
 #include <string>
 
 #include "core/game_controller.h"
+#include "core/level_events.h"
 #include "hud/rfps_ui_controller.h"
-#include "hud/ui_tween.h"
+#include "platform/tween/ui_tween.h"
 #include "platform/engine/random.h"
 #include "platform/ui/rect_transform.h"
 
@@ -14,7 +15,7 @@ void StartMessage::Slide(eng::Vec2 to) {
     ui::RectTransform* rt = ui::RectOf(_PopUp.get());
     if (!rt) return;
     tween::Cancel(slide_);
-    slide_ = hud_tween::MoveAnchored(rt, to, 0.25f).SetEase(tween::Ease::InOutBack);
+    slide_ = tween::MoveAnchored(rt, to, 0.25f).SetEase(tween::Ease::InOutBack);
 }
 
 void StartMessage::OnEnable() {
@@ -33,7 +34,7 @@ void StartMessage::Message() {
     GameController* hub = GameController::Instance();
     if (!hub) return;
     hub->maxLevelEnemies = randomEnemy;
-    if (RFPSUIController* hud = hub->uiController.get()) hud->ShowKillCount(0, randomEnemy);
+    Corventa::LevelEvents::killCountChanged.Raise(0, randomEnemy);  // the HUD's counter
 }
 
 void StartMessage::StartMission() {

@@ -4,11 +4,10 @@
 
 #include "core/enums.h"
 #include "core/game_controller.h"
+#include "core/interfaces.h"
+#include "core/level_events.h"
 #include "core/rfps_sound_controller.h"
-#include "hud/dialog.h"
-#include "hud/mini_map_link.h"
-#include "hud/rfps_ui_controller.h"
-#include "hud/ui_element.h"
+#include "core/ui_element.h"
 #include "platform/audio/audio.h"
 #include "platform/character/camera_rig.h"
 #include "platform/character/walker.h"
@@ -22,13 +21,10 @@
 #include "platform/ui/graphic.h"
 #include "player/input_control.h"
 #include "player/smooth_mouse_look.h"
-#if __has_include("missions/mission_handler.h")
-#include "missions/mission_handler.h"
-#define CORVENTA_HAS_MISSION_HANDLER 1
-#endif
 
 using Corventa::GameController;
-using Corventa::Controller::Dialog;
+using Corventa::ICountdown;
+using Corventa::IDialogService;
 using Corventa::Controller::UIElement;
 
 namespace {
@@ -46,13 +42,24 @@ void FPSPlayer::Awake() {
 }
 
 void FPSPlayer::OnDestroy() {
-    if (subscribedDialog_) {
-        Dialog::NoButton.Remove<&FPSPlayer::EndMission>(this);
-        Dialog::YesButton.Remove<&FPSPlayer::WatchVideo>(this);
-    }
+    UnsubscribeDialog();
     if (subscribedTimer_)
-        if (GameController* gc = GameController::Instance())
-            if (RFPSUIController* hud = gc->uiController.get()) hud->End.Remove<&FPSPlayer::TimeEnds>(this);
+        if (ICountdown* c = Corventa::As<ICountdown>(countdown_)) c->Ended().Remove<&FPSPlayer::TimeEnds>(this);
+}
+
+// The HUD's countdown, reached through the hub.
+ICountdown* FPSPlayer::Countdown() {
+    if (!countdown_)
+        if (GameController* gc = GameController::Instance()) countdown_ = Corventa::AsComponent(gc->uiController);
+    return Corventa::As<ICountdown>(countdown_);
+}
+
+void FPSPlayer::UnsubscribeDialog() {
+    if (!subscribedDialog_) return;
+    if (dialogNo_) dialogNo_->Remove<&FPSPlayer::EndMission>(this);
+    if (dialogYes_) dialogYes_->Remove<&FPSPlayer::WatchVideo>(this);
+    dialogNo_ = dialogYes_ = nullptr;
+    subscribedDialog_ = false;
 }
 
 character::Weapon* FPSPlayer::CurrentWeapon() const {
@@ -99,19 +106,12 @@ void FPSPlayer::Start() {
     }
     GameController* gc = GameController::Instance();
     // 2. Missions start counting; the HUD greets the player.
-#ifdef CORVENTA_HAS_MISSION_HANDLER
-    if (gc)
-        if (auto* mh = gc->missionHandler.get()) mh->StartCounter();
-#endif
-    if (gc)
-        if (RFPSUIController* hud = gc->uiController.get()) hud->ShowStartMessage();
+    Corventa::LevelEvents::playerStarted.Raise();
     // 3.
     targetTransform.Position = transform()->position();
     targetTransform.Rotation = transform()->rotation();
     // 4-5.
-    WireComponents();
-    if (character::CameraRig* rig = CameraControlComponent.get())
-        Corventa::MiniMap::AddMarker(rig->gameObject(), Corventa::MiniMap::MM_ItemType::Player);
+    WireComponents();  // the camera rig carries the player's mini-map marker
     // 6. The pain overlay's own colour.
     if (eng::GameObject* pf = painFadeObj.get()) {
         pf->SetActive(true);
@@ -147,7 +147,7 @@ void FPSPlayer::Start() {
     StartAiming();
     // 13. The value displays; a HUD that was not wired to the player lends its own by name.
     if (gc)
-        if (RFPSUIController* hud = gc->uiController.get()) {
+        if (eng::Component* hud = Corventa::AsComponent(gc->uiController)) {
             auto lend = [&](eng::Ref<eng::GameObject>& obj, const char* name) {
                 if (obj) return;
                 if (eng::Transform* t = hud->transform()->Find(name)) obj = t->gameObject();
@@ -391,10 +391,8 @@ void FPSPlayer::SetHungerAlert(bool isAlert) {
     hungerAlert = isAlert;
     usePlayerHunger = !isAlert;
     if (InputControl* in = InputComponent.get()) in->OnHungerAlert(isAlert);
-    GameController* gc = GameController::Instance();
-    if (gc)
-        if (RFPSUIController* hud = gc->uiController.get()) hud->HungerAlert(isAlert);
-    Dialog* d = Dialog::Instance();
+    Corventa::LevelEvents::alert.Raise(Corventa::Vital::Hunger, isAlert);  // the HUD hides its controls
+    IDialogService* d = IDialogService::Instance();
     if (!isAlert) {
         if (hungerRun_) { StopRoutine(hungerRun_); hungerRun_ = {}; }
         if (d)
@@ -421,10 +419,8 @@ void FPSPlayer::SetThirstAlert(bool isAlert) {
     thirstAlert = isAlert;
     usePlayerThirst = !isAlert;
     if (InputControl* in = InputComponent.get()) in->OnThirstAlert(isAlert);
-    GameController* gc = GameController::Instance();
-    if (gc)
-        if (RFPSUIController* hud = gc->uiController.get()) hud->ThirstAlert(isAlert);
-    Dialog* d = Dialog::Instance();
+    Corventa::LevelEvents::alert.Raise(Corventa::Vital::Thirst, isAlert);  // the HUD hides its controls
+    IDialogService* d = IDialogService::Instance();
     if (!isAlert) {
         if (thirstRun_) { StopRoutine(thirstRun_); thirstRun_ = {}; }
         if (d)
@@ -497,20 +493,22 @@ void FPSPlayer::ShowDieDialog() {
         w->inputX = w->inputY = 0.f;
         w->canMove = false;
     }
-    if (gc)
-        if (RFPSUIController* hud = gc->uiController.get()) {
-            hud->End.Add<&FPSPlayer::TimeEnds>(this);
-            subscribedTimer_ = true;
-            hud->StartTimer(10.f);
-        }
-    Dialog::NoButton.Add<&FPSPlayer::EndMission>(this);
-    Dialog::YesButton.Add<&FPSPlayer::WatchVideo>(this);
-    subscribedDialog_ = true;
-    if (Dialog* d = Dialog::Instance())
+    if (ICountdown* c = Countdown()) {
+        c->Ended().Add<&FPSPlayer::TimeEnds>(this);
+        subscribedTimer_ = true;
+        c->StartTimer(10.f);
+    }
+    if (IDialogService* d = IDialogService::Instance()) {
+        dialogNo_ = &d->No();
+        dialogYes_ = &d->Yes();
+        dialogNo_->Add<&FPSPlayer::EndMission>(this);
+        dialogYes_->Add<&FPSPlayer::WatchVideo>(this);
+        subscribedDialog_ = true;
         d->Show("Player Died", "Wath Video", "End",
                 "Player Health is End ..Watch Video To Fill Health and Continue this Mission... Hits: Pick Health "
                 "and Use before die..!",
                 nullptr, true);
+    }
 }
 
 void FPSPlayer::WatchVideo() {
@@ -519,14 +517,12 @@ void FPSPlayer::WatchVideo() {
 }
 
 void FPSPlayer::TimeEnds() {
-    GameController* gc = GameController::Instance();
-    if (gc)
-        if (RFPSUIController* hud = gc->uiController.get()) {
-            hud->End.Remove<&FPSPlayer::TimeEnds>(this);
-            hud->StopTimer();
-        }
+    if (ICountdown* c = Countdown()) {
+        c->Ended().Remove<&FPSPlayer::TimeEnds>(this);
+        c->StopTimer();
+    }
     subscribedTimer_ = false;
-    if (Dialog* d = Dialog::Instance())
+    if (IDialogService* d = IDialogService::Instance())
         if (eng::GameObject* p = d->getActivePopup()) p->SetActive(false);
     EndMission();
 }
@@ -534,19 +530,16 @@ void FPSPlayer::TimeEnds() {
 void FPSPlayer::EndMission() {
     // "End" pressed before the countdown ran out: the countdown must not end the level again.
     if (subscribedTimer_) {
-        if (GameController* gc = GameController::Instance())
-            if (RFPSUIController* hud = gc->uiController.get()) {
-                hud->End.Remove<&FPSPlayer::TimeEnds>(this);
-                hud->StopTimer();
-            }
+        if (ICountdown* c = Countdown()) {
+            c->Ended().Remove<&FPSPlayer::TimeEnds>(this);
+            c->StopTimer();
+        }
         subscribedTimer_ = false;
     }
     Die();
     hitPoints = 0.f;
     isDialog = false;
-    Dialog::NoButton.Remove<&FPSPlayer::EndMission>(this);
-    Dialog::YesButton.Remove<&FPSPlayer::WatchVideo>(this);
-    subscribedDialog_ = false;
+    UnsubscribeDialog();
 }
 
 void FPSPlayer::Die() {

@@ -11,6 +11,7 @@
 
 #include <boost/describe.hpp>
 
+#include "core/interfaces.h"
 #include "platform/character/input.h"
 #include "platform/engine/math.h"
 #include "platform/engine/reflect.h"
@@ -31,7 +32,7 @@ struct TargetTransform {
     BOOST_DESCRIBE_CLASS(TargetTransform, (), (Position, Rotation), (), ())
 };
 
-class FPSPlayer : public eng::Component, public character::AimState {
+class FPSPlayer : public eng::Component, public character::AimState, public Corventa::IPlayerDamage {
 public:
     bool removePrefabRoot = true;  // detach from the prefab's root object at start
     float hitPoints = 100.f;
@@ -109,7 +110,8 @@ public:
 
     // ---- damage and healing ----
     // The one damage entry point. `attacker` may be null (falls, hazards).
-    void ApplyDamage(float damage, eng::Transform* attacker, bool isMeleeAttack);
+    void ApplyDamage(float damage, eng::Transform* attacker, bool isMeleeAttack) override;
+    bool PlayerIsDead() const override { return isDead; }
     void ApplyDamage(float damage) { ApplyDamage(damage, nullptr, false); }
     // Damage, attacker and melee flag as one message (senders that pass an array).
     struct DamageArray {
@@ -176,6 +178,11 @@ private:
     eng::Routine ThirstRecovery();
     eng::Routine ShieldCountdown();
     eng::Routine EnemyReveal(eng::Transform* attacker);
+    Corventa::ICountdown* Countdown();
+    void UnsubscribeDialog();
     eng::RoutineHandle hungerRun_, thirstRun_, shieldRun_, revealRun_;
+    eng::Ref<eng::Component> countdown_;  // the HUD whose countdown the die dialog runs
+    eng::Event<>* dialogYes_ = nullptr;   // the dialog's process-wide button events
+    eng::Event<>* dialogNo_ = nullptr;
     bool subscribedDialog_ = false, subscribedTimer_ = false;
 };

@@ -3,8 +3,8 @@
 #include <cmath>
 
 #include "core/game_controller.h"
+#include "core/level_events.h"
 #include "core/rfps_sound_controller.h"
-#include "hud/rfps_ui_controller.h"
 #include "platform/animation/animator.h"
 #include "platform/audio/audio.h"
 #include "platform/character/camera_rig.h"
@@ -38,12 +38,6 @@ void InputControl::Update() {
     }
 }
 
-RFPSUIController* InputControl::Hud() const {
-    if (RFPSUIController* h = uiController.get()) return h;
-    if (GameController* gc = GameController::Instance()) return gc->uiController.get();
-    return nullptr;
-}
-
 character::Walker* InputControl::walker() const { return GetComponent<character::Walker>(); }
 
 character::CameraRig* InputControl::Rig() const {
@@ -68,7 +62,7 @@ void InputControl::Prone(bool isProne) {
 void InputControl::Sprint() {
     sprintHold = !sprintHold;
     if (sprintHold) zoomHold = false;
-    if (RFPSUIController* h = Hud()) h->SprintIcon(sprintHold);
+    Corventa::LevelEvents::sprintChanged.Raise(sprintHold);  // the HUD's sprint icon
 }
 
 void InputControl::RelodWeapon() {
@@ -104,7 +98,7 @@ float InputControl::getThristValue() {
 void InputControl::OnAlert(bool isAlert) {
     if (isAlert) {
         sprintHold = false;
-        if (RFPSUIController* h = Hud()) h->SprintIcon(false);
+        Corventa::LevelEvents::sprintChanged.Raise(false);
         moveX = moveY = 0.f;
         if (IsCrouch()) return;
         PressCrouch();

@@ -10,6 +10,7 @@
 #include <boost/describe.hpp>
 
 #include "core/enums.h"
+#include "core/interfaces.h"
 #include "platform/character/input.h"
 #include "platform/engine/reflect.h"
 #include "platform/engine/routine.h"
@@ -19,7 +20,7 @@ namespace character { class CameraRig; class Walker; }
 class FPSPlayer;
 class RFPSUIController;
 
-class InputControl : public eng::Component, public character::InputState {
+class InputControl : public eng::Component, public character::InputState, public Corventa::ICoverPath {
 public:
     // State names of the character model's animator.
     struct AnimationName {
@@ -37,7 +38,7 @@ public:
     static constexpr const char* victoryString = "Victory";
 
     float thirstValue = 0.f;  // last thirst increment computed
-    eng::Ref<RFPSUIController> uiController;  // authored (the hub's HUD is used when empty)
+    eng::Ref<RFPSUIController> uiController;  // authored; the HUD follows the sprint event
     eng::Ref<FPSPlayer> FPSPlayerComponent;   // at start
     eng::Ref<anim::Animator> animator;        // the character model's, on first use
     AnimationName animationName;
@@ -83,7 +84,7 @@ public:
 
     // ---- cover path (input_control_cover.cpp) ----
     void StartPath();
-    void NextDestination();
+    void NextDestination() override;
     void LeftDestination();
     void RightDestination();
 
@@ -103,7 +104,6 @@ public:
                          (), ())
 
 private:
-    RFPSUIController* Hud() const;
     void OnAlert(bool isAlert);
     void PressCrouch();
     void SetCrouchHold(bool v);

@@ -3,15 +3,12 @@
 #include <algorithm>
 
 #include "core/game_controller.h"
-#include "hud/hud_desktop_controls.h"
 #include "platform/character/model.h"
 #include "platform/character/camera_rig.h"
 #include "platform/engine/log.h"
 #include "platform/engine/time.h"
 #include "platform/input/input.h"
 #include "platform/physics/physics.h"
-#include "player/input_control.h"
-#include "player/smooth_mouse_look.h"
 
 float JumpCurve::Evaluate(float t) const {
     if (keys.empty()) return 0.f;
@@ -90,56 +87,4 @@ void PlayerCharacterLink::Start() {
     if (!gc || !model) return;
     gc->playerCharacter = model;
     gc->playerHead = model->head;
-}
-
-// Desktop play: the bound actions drive the same operations as the on-screen buttons.
-void DesktopInput::Update() {
-    using input::Input;
-    Corventa::GameController* gc = Corventa::GameController::Instance();
-    InputControl* in = GetComponent<InputControl>();
-    if (!in && gc) in = gc->inputControl.get();
-    if (!in) return;
-    // A HUD with its own keyboard bindings already drives the buttons; pressing twice would
-    // undo toggles such as sprint.
-    bool hudKeys = eng::World::Get().FindObjectOfType<HudDesktopControls>() != nullptr;
-    if (!hudKeys) Buttons(in, gc);
-    Look(gc);
-}
-
-void DesktopInput::Buttons(InputControl* in, Corventa::GameController* gc) {
-    using input::Input;
-    if (Input::GetButtonDown("fire")) in->fireHold = true;
-    if (Input::GetButtonUp("fire")) in->fireHold = false;
-    if (Input::GetButtonDown("aim")) in->ZoomWeapon();
-    if (Input::GetButtonUp("aim") && in->zoomHold) in->ZoomWeapon();
-    if (Input::GetButtonDown("reload")) in->RelodWeapon();
-    if (Input::GetButtonDown("jump")) in->jumpPress = true;
-    if (Input::GetButtonUp("jump")) in->jumpPress = false;
-    if (Input::GetButtonDown("crouch")) in->Crouch(true);
-    if (Input::GetButtonUp("crouch")) in->Crouch(false);
-    if (Input::GetButtonDown("prone")) in->Prone(true);
-    if (Input::GetButtonUp("prone")) in->Prone(false);
-    if (Input::GetButtonDown("sprint")) in->Sprint();
-    if (Input::GetButtonDown("grenade")) in->grenadeHold = true;
-    if (Input::GetButtonUp("grenade")) in->grenadeHold = false;
-    if (Input::GetButtonDown("nextWeapon")) in->selectNextPress = true;
-    if (Input::GetButtonUp("nextWeapon")) in->selectNextPress = false;
-    if (Input::GetButtonDown("previousWeapon")) in->selectPrevPress = true;
-    if (Input::GetButtonUp("previousWeapon")) in->selectPrevPress = false;
-    if (Input::GetButtonDown("cameraMode") && gc) gc->ChangePlayerState();
-}
-
-// Mouse look while the right button is held; the right stick always turns the view.
-void DesktopInput::Look(Corventa::GameController* gc) {
-    using input::Input;
-    if (!mouseLook || !gc) return;
-    SmoothMouseLook* look = nullptr;
-    if (eng::World::Exists()) look = eng::World::Get().FindObjectOfType<SmoothMouseLook>();
-    if (!look || look->canMouseLook) return;  // the aim area is dragging
-    if (Input::GetMouseButton(1) || Input::gamepadConnected()) {
-        bool onUi = look->OnUI;
-        look->OnUI = false;
-        look->LookStep();
-        look->OnUI = onUi;
-    }
 }

@@ -11,8 +11,6 @@
 #include "platform/engine/routine.h"
 
 namespace phys { class CharacterController; }
-namespace Corventa { class GameController; }
-class InputControl;
 
 // Upward speed over time in the air: linear between keys (time seconds, value).
 struct JumpCurve {
@@ -62,17 +60,4 @@ class PlayerCharacterLink : public eng::Component {
 public:
     void Start() override;
     BOOST_DESCRIBE_CLASS(PlayerCharacterLink, (eng::Component), (), (), ())
-};
-
-// Keyboard, mouse and gamepad actions for desktop play, fed into the input record the same way
-// the on-screen buttons are.
-class DesktopInput : public eng::Component {
-public:
-    bool mouseLook = true;  // look with the mouse while the right button is held
-    void Update() override;
-    BOOST_DESCRIBE_CLASS(DesktopInput, (eng::Component), (mouseLook), (), ())
-
-private:
-    void Buttons(InputControl* in, Corventa::GameController* gc);
-    void Look(Corventa::GameController* gc);
 };

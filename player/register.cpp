@@ -1,7 +1,6 @@
 #include "player/register.h"
 
-#include "hud/rfps_ui_controller.h"
-#include "hud/ui_element.h"
+#include "core/ui_element.h"
 #include "platform/animation/animator.h"
 #include "platform/audio/audio.h"
 #include "platform/character/camera_rig.h"
@@ -29,7 +28,6 @@ void RegisterPlayerTypes() {
     eng::Registry::RegisterComponent<PlayerMove>("PlayerMove");
     eng::Registry::RegisterComponent<GunRotationcontroller>("GunRotationcontroller");
     eng::Registry::RegisterComponent<PlayerCharacterLink>("PlayerCharacterLink");
-    eng::Registry::RegisterComponent<DesktopInput>("DesktopInput");
     eng::Registry::RegisterComponent<PracticeTarget>("PracticeTarget");
     eng::Registry::RegisterComponent<PlayerZone>("PlayerZone");
 }

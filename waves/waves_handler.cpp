@@ -1,11 +1,11 @@
 #include "waves/waves_handler.h"
 
 #include "core/game_controller.h"
+#include "core/interfaces.h"
+#include "core/level_events.h"
 #include "enemy/pooling_manager.h"
-#include "hud/rfps_ui_controller.h"
 #include "platform/engine/log.h"
 #include "platform/engine/world.h"
-#include "player/fps_player.h"
 
 namespace Corventa::Waves {
 
@@ -28,10 +28,29 @@ void ShadowObject::Start() {
 
 void WavesHandler::OnEnable() {
     if (GameController* hub = GameController::Instance()) hub->wavesHandler = this;
+    // Kills count while the waves are paused too; the handler listens for its whole life.
+    if (!listening_) {
+        LevelEvents::enemyKilled.Add<&WavesHandler::OnEnemyKilled>(this);
+        listening_ = true;
+    }
     PauseWave(false);
 }
 
 void WavesHandler::OnDisable() { StopRoutine(wave_); }
+
+void WavesHandler::OnDestroy() {
+    if (listening_) LevelEvents::enemyKilled.Remove<&WavesHandler::OnEnemyKilled>(this);
+    listening_ = false;
+}
+
+void WavesHandler::OnEnemyKilled(const Corventa::EnemyKilled& kill) {
+    // Hostage guards never count; a kill that went to a mission does not count here.
+    if (kill.isGangster || kill.mission != Mission::MissionType::None) return;
+    // The hub's handler counts (the last one enabled), as when the enemy reported to it.
+    GameController* hub = GameController::Instance();
+    if (!hub || hub->wavesHandler.get() != this) return;
+    EnemyKilled();
+}
 
 void WavesHandler::RunWaves() {
     StopRoutine(wave_);
@@ -52,7 +71,7 @@ void WavesHandler::StartWave() {
     alertEnemies = 0;
     killedEnemies = 0;
     GameController* hub = GameController::Instance();
-    FPSPlayer* p = hub ? hub->fpsPlayer.get() : nullptr;
+    eng::Component* p = hub ? AsComponent(hub->fpsPlayer) : nullptr;
     playerTrans = p ? p->transform() : nullptr;
     maxEnemies = waveEnemy.maxEnemy;
     RunWaves();
@@ -122,7 +141,7 @@ void WavesHandler::EnemyKilled() {
         profile->UpdateAchievements(Achievements::Type::EnemyKill, 1);
         profile->UpdateStatistics(Statistics::Type::EnemyKill, 1);
     }
-    if (RFPSUIController* hud = hub->uiController.get()) hud->ShowKillCount(killedEnemies, hub->maxLevelEnemies);
+    LevelEvents::killCountChanged.Raise(killedEnemies, hub->maxLevelEnemies);  // the HUD's counter
     if (killedEnemies >= hub->maxLevelEnemies) {
         hub->OnGameCompleted();
         StopRoutine(wave_);

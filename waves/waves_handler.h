@@ -2,8 +2,9 @@
 // Spawns enemy soldiers in wave levels. Spawn markers (ShadowObject) add themselves to the
 // handler; whenever the player comes within reach of a marker and fewer than `maximumInWave`
 // spawned enemies are alive, an enemy from the pool takes the marker's place and the marker is
-// retired. Kills are counted, reported to the statistics, achievements and HUD, and the level
-// completes when the hub's kill target is reached. Enabling the handler resumes (or first
+// retired. Kills (the EnemyKilled level event) are counted, reported to the statistics and
+// achievements and raised as the kill count, and the level completes when the hub's kill target
+// is reached. Enabling the handler resumes (or first
 // starts) the waves; disabling it pauses them.
 #include <vector>
 
@@ -12,6 +13,8 @@
 #include "platform/engine/handle.h"
 #include "platform/engine/object.h"
 #include "platform/engine/routine.h"
+
+namespace Corventa { struct EnemyKilled; }
 
 namespace Corventa::Waves {
 
@@ -53,6 +56,7 @@ public:
 
     void OnEnable() override;
     void OnDisable() override;
+    void OnDestroy() override;
 
     BOOST_DESCRIBE_CLASS(WavesHandler, (),
                          (isStart, waveEnemy, maxEnemies, playerDistance, alertEnemies, EnemyKilled, StartWave,
@@ -62,7 +66,9 @@ public:
 private:
     eng::Routine WaveRoutine();
     void RunWaves();
+    void OnEnemyKilled(const Corventa::EnemyKilled& kill);
     eng::RoutineHandle wave_;
+    bool listening_ = false;
 };
 
 }  // namespace Corventa::Waves

@@ -61,6 +61,13 @@ public:
     bool operator==(std::nullptr_t) const { return get() == nullptr; }
     Handle handle() const { return h_; }
     void reset() { h_ = {}; }
+    // A reference to the object in slot `h`, which the caller knows to be a T (the registry
+    // resolving a reference whose type is only declared where it is read).
+    static Ref FromHandle(Handle h) {
+        Ref r;
+        r.h_ = h;
+        return r;
+    }
 
 private:
     Handle h_{};

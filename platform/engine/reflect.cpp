@@ -48,6 +48,17 @@ Asset* FindAssetForField(std::type_index t, const std::string& name, LoadContext
     return a;
 }
 
+Component* FindComponentByTypeName(GameObject* go, std::string_view cppName) {
+    if (!go) return nullptr;
+    for (auto& c : go->components()) {
+        const TypeInfo* t = Registry::Find(std::type_index(typeid(*c)));
+        if (!t) continue;
+        for (const std::string& k : t->kinds)
+            if (k == cppName) return c.get();
+    }
+    return nullptr;
+}
+
 GameObject* ResolveRefPath(const std::string& path, LoadContext& ctx) {
     GameObject* go = ctx.resolve ? ctx.resolve(path) : nullptr;
     if (!go) ctx.Fail("reference to missing object \"" + path + "\"");

@@ -18,6 +18,10 @@
 // colours as arrays; lists; nested described records as objects; Ref<GameObject>, Ref<Transform>
 // and Ref<SomeComponent> as an object path ("Player/Camera", "" for a prefab's root) or null;
 // pointers to assets (T* with T derived from eng::Asset) by asset name.
+//
+// A Ref<T> field whose T is only declared (a hub referring to classes of modules above it) is
+// resolved by type name: the first component on the object whose registered type is T or lists
+// T among its described bases.
 #include <boost/describe.hpp>
 #include <boost/mp11.hpp>
 #include <functional>
@@ -59,6 +63,26 @@ struct LoadContext {
 
 template <class T, class = void> struct ValueIO;  // specialise for custom value types
 
+// Whether T is defined at this point (a Ref may name a class that is only declared).
+template <class T, class = void> struct IsComplete : std::false_type {};
+template <class T> struct IsComplete<T, std::void_t<decltype(sizeof(T))>> : std::true_type {};
+
+namespace detail {
+// The qualified C++ name of T ("Corventa::Waves::WavesHandler"); T may be incomplete.
+template <class T>
+std::string_view TypeName() {
+    std::string_view s = __PRETTY_FUNCTION__;
+    size_t b = s.find("T = ");
+    if (b == std::string_view::npos) return s;
+    b += 4;
+    size_t e = s.find_first_of(";]", b);
+    return s.substr(b, e - b);
+}
+// The first component on `go` whose registered type is, or derives (as described) from, the
+// type of that name; null if none.
+Component* FindComponentByTypeName(GameObject* go, std::string_view cppName);
+}  // namespace detail
+
 template <class T> struct IsRef : std::false_type {};
 template <class T> struct IsRef<Ref<T>> : std::true_type { using type = T; };
 template <class T> struct IsVector : std::false_type {};
@@ -89,6 +113,7 @@ struct TypeInfo {
     std::vector<MethodInfo> methods;
     std::function<std::unique_ptr<Component>()> createComponent;  // components only
     std::function<std::unique_ptr<Asset>()> createAsset;          // data assets only
+    std::vector<std::string> kinds;  // C++ names of the type and of its described bases
     const FieldInfo* Field(std::string_view n) const {
         for (auto& f : fields) if (f.name == n) return &f;
         return nullptr;
@@ -141,8 +166,11 @@ constexpr bool IsSerializable() {
     else if constexpr (std::is_same_v<U, Vec2> || std::is_same_v<U, Vec3> || std::is_same_v<U, Quat> ||
                        std::is_same_v<U, Color>)
         return true;
-    else if constexpr (IsRef<U>::value)
-        return std::is_base_of_v<Object, typename IsRef<U>::type>;
+    else if constexpr (IsRef<U>::value) {
+        using R = typename IsRef<U>::type;
+        if constexpr (IsComplete<R>::value) return std::is_base_of_v<Object, R>;
+        else return true;  // only objects are referenced
+    }
     else if constexpr (IsVector<U>::value)
         return IsSerializable<typename IsVector<U>::type>();
     else if constexpr (std::is_pointer_v<U>)
@@ -252,6 +280,10 @@ void FromJson(const json& j, T& out, LoadContext& ctx) {
                 *slot = go;
             } else if constexpr (std::is_same_v<R, Transform>) {
                 *slot = go->transform();
+            } else if constexpr (!IsComplete<R>::value) {
+                Component* c = detail::FindComponentByTypeName(go, detail::TypeName<R>());
+                if (!c) where.Fail("object \"" + path + "\" has no component of the referenced type");
+                *slot = T::FromHandle(c->handle());
             } else {
                 R* c = go->GetComponent<R>();
                 if (!c) where.Fail("object \"" + path + "\" has no component of the referenced type");
@@ -315,6 +347,10 @@ json ToJson(const T& v) {
         return json::array({e.x, e.y, e.z});
     } else if constexpr (std::is_same_v<U, Color>) {
         return json::array({v.r, v.g, v.b, v.a});
+    } else if constexpr (IsRef<U>::value && !IsComplete<typename IsRef<U>::type>::value) {
+        auto* p = dynamic_cast<const Component*>(ObjectTable::Get(v.handle()));
+        if (!p) return nullptr;
+        return p->transform()->Path();
     } else if constexpr (IsRef<U>::value) {
         auto* p = v.get();
         if (!p) return nullptr;
@@ -345,6 +381,14 @@ json ToJson(const T& v) {
 }
 
 namespace detail {
+template <class T>
+void CollectKinds(std::vector<std::string>& out) {
+    out.emplace_back(TypeName<T>());
+    if constexpr (boost::describe::has_describe_bases<T>::value)
+        boost::mp11::mp_for_each<boost::describe::describe_bases<T, boost::describe::mod_any_access>>(
+            [&](auto D) { CollectKinds<typename decltype(D)::type>(out); });
+}
+
 template <class T>
 void CollectMembers(TypeInfo& ti) {
     using namespace boost::describe;
@@ -379,6 +423,7 @@ TypeInfo& Registry::RegisterComponent(const char* name) {
     ti.name = name;
     ti.type = typeid(T);
     if constexpr (boost::describe::has_describe_members<T>::value) detail::CollectMembers<T>(ti);
+    detail::CollectKinds<T>(ti.kinds);
     ti.createComponent = [] { return std::unique_ptr<Component>(new T()); };
     return Insert(std::move(ti));
 }

@@ -2,13 +2,13 @@
 // hears of a kill, the floating damage number and the drop list.
 #include "tests/enemy/enemy_fixture.h"
 
-#include "enemy/mission_link.h"
+#include "core/mission_report.h"
 
 namespace enemytest {
 namespace {
 
 // A stand-in for the level's mission controller.
-class FakeMissions : public eng::Component, public IMissionReport {
+class FakeMissions : public eng::Component, public Mission::IMissionReport {
 public:
     Mission::MissionType current = Mission::MissionType::None;
     std::vector<Mission::MissionType> reports;

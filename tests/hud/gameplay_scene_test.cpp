@@ -4,9 +4,9 @@
 
 #include "app/register_all.h"
 #include "core/game_controller.h"
-#include "hud/mini_map_link.h"
+#include "core/mini_map_marker.h"
 #include "hud/rfps_ui_controller.h"
-#include "hud/ui_element.h"
+#include "core/ui_element.h"
 #include "player/ui_aim.h"
 #include "platform/engine/random.h"
 #include "platform/engine/time.h"

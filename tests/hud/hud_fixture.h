@@ -8,7 +8,6 @@
 #include "core/register.h"
 #include "hud/register.h"
 #include "hud/rfps_ui_controller.h"
-#include "missions/register.h"
 #include "platform/engine/log.h"
 #include "platform/engine/random.h"
 #include "platform/engine/time.h"
@@ -25,7 +24,6 @@ inline void RegisterTypes() {
     ui::RegisterUiTypes();
     RegisterCoreTypes();
     RegisterHudTypes();
-    RegisterMissionsTypes();
 }
 
 class HudFixture : public ::testing::Test {

@@ -3,10 +3,10 @@
 #include "tests/hud/hud_fixture.h"
 
 #include "hud/hud_button.h"
-#include "hud/hud_desktop_controls.h"
+#include "hud/desktop_input.h"
 #include "platform/input/input.h"
 #include "hud/hud_text.h"
-#include "hud/ui_element.h"
+#include "core/ui_element.h"
 
 using namespace hudtest;
 
@@ -327,7 +327,7 @@ TEST_F(WidgetsTest, AnOnScreenButtonDrivesItsHandlerThroughTheToolkit) {
 TEST_F(WidgetsTest, DesktopBindingsRunTheSameHandlers) {
     input::Install(world);
     input::Input::Reset();
-    hudObj->AddComponent<HudDesktopControls>();
+    hudObj->AddComponent<DesktopInput>();
     Wake();
     input::Input::SimulateButton("fire", true);
     input::Input::SimulateButton("aim", true);

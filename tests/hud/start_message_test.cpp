@@ -4,7 +4,7 @@
 #include <set>
 
 #include "hud/start_message.h"
-#include "hud/ui_element.h"
+#include "core/ui_element.h"
 
 using namespace hudtest;
 

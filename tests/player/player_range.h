@@ -6,7 +6,7 @@
 #include "core/game_controller.h"
 #include "hud/dialog.h"
 #include "hud/rfps_ui_controller.h"
-#include "hud/ui_element.h"
+#include "core/ui_element.h"
 #include "platform/audio/audio.h"
 #include "platform/character/camera_rig.h"
 #include "platform/character/model.h"

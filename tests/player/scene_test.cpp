@@ -3,7 +3,7 @@
 
 #include "core/game_controller.h"
 #include "hud/rfps_ui_controller.h"
-#include "hud/ui_element.h"
+#include "core/ui_element.h"
 #include "platform/character/camera_rig.h"
 #include "platform/character/model.h"
 #include "platform/character/walker.h"

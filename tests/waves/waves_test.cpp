@@ -10,7 +10,7 @@
 #include "enemy/pooling_manager.h"
 #include "enemy/register.h"
 #include "hud/rfps_ui_controller.h"
-#include "hud/ui_element.h"
+#include "core/ui_element.h"
 #include "platform/engine/log.h"
 #include "platform/engine/random.h"
 #include "platform/engine/time.h"

@@ -231,7 +231,6 @@ hud = obj("HUD", [
         "progressDialog": "Progress", "progressImage": "Progress/Bar/Fill", "progressIcon": "Progress/Icon",
         "progressMsg": "Progress/Message", "defuseButton": "DefuseButton", "TimerObject": "Timer",
         "timerText": "Timer/Text", "genericButton": "GenericButton", "killCount": "KillCount"}},
-    {"type": "HudDesktopControls", "fields": {}},
 ], children)
 write("HUD", hud)
 

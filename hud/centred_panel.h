@@ -1,6 +1,6 @@
 #pragma once
 // Panels whose content (the first child) slides to the middle of the screen, at whole pixels.
-#include "missions/end_panel.h"
+#include "hud/end_panel.h"
 
 namespace Corventa::GamePlay {
 

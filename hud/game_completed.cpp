@@ -1,6 +1,6 @@
-#include "missions/game_completed.h"
+#include "hud/game_completed.h"
 
-#include "hud/ui_tween.h"
+#include "platform/tween/ui_tween.h"
 
 namespace Corventa::GamePlay {
 
@@ -13,7 +13,7 @@ void GameCompleted::SlideIn() {
     ui::RectTransform* rt = popUp.get();
     if (!rt) return;
     tween::Cancel(slide_);
-    slide_ = hud_tween::MoveAnchored(rt, eng::Vec2{0.f, 0.f}, kPanelSlideSeconds).SetEase(tween::Ease::InOutBack);
+    slide_ = tween::MoveAnchored(rt, eng::Vec2{0.f, 0.f}, kPanelSlideSeconds).SetEase(tween::Ease::InOutBack);
 }
 
 }  // namespace Corventa::GamePlay

@@ -1,4 +1,4 @@
-#include "hud/hud_desktop_controls.h"
+#include "hud/desktop_input.h"
 
 #include "core/game_controller.h"
 #include "hud/rfps_ui_controller.h"
@@ -6,6 +6,7 @@
 #include "platform/ui/event_system.h"
 #include "platform/ui/selectable.h"
 #include "player/input_control.h"
+#include "player/smooth_mouse_look.h"
 
 namespace {
 // Whether the mouse is over a widget that takes clicks (a button, slider...), so that clicking it
@@ -20,14 +21,27 @@ bool MouseOverSelectable() {
 }
 }  // namespace
 
-RFPSUIController* HudDesktopControls::Hud() {
+RFPSUIController* DesktopInput::Hud() {
     if (RFPSUIController* h = controller.get()) return h;
     if (RFPSUIController* h = GetComponent<RFPSUIController>()) return controller = h, h;
     if (auto* hub = Corventa::GameController::Instance()) return hub->uiController.get();
     return nullptr;
 }
 
-void HudDesktopControls::Handle(RFPSUIController* hud, const char* action, HudControl c) {
+InputControl* DesktopInput::Input() const {
+    if (InputControl* in = GetComponent<InputControl>()) return in;
+    auto* hub = Corventa::GameController::Instance();
+    return hub ? hub->inputControl.get() : nullptr;
+}
+
+void DesktopInput::Update() {
+    InputControl* in = Input();
+    if (RFPSUIController* hud = Hud()) HudButtons(hud);
+    else if (in) Buttons(in);
+    if (in) Look();
+}
+
+void DesktopInput::Handle(RFPSUIController* hud, const char* action, HudControl c) {
     bool& held = held_[int(c)];
     if (HudButton::IsHold(c)) {
         if (input::Input::GetButtonDown(action) && !held) {
@@ -42,9 +56,7 @@ void HudDesktopControls::Handle(RFPSUIController* hud, const char* action, HudCo
     }
 }
 
-void HudDesktopControls::Update() {
-    RFPSUIController* hud = Hud();
-    if (!hud) return;
+void DesktopInput::HudButtons(RFPSUIController* hud) {
     using input::Input;
 
     // Fire: a mouse press on a widget belongs to the widget.
@@ -81,14 +93,56 @@ void HudDesktopControls::Update() {
     }
 }
 
-bool HudDesktopControls::Zoomed() const {
-    auto* hub = Corventa::GameController::Instance();
-    InputControl* in = hub ? hub->inputControl.get() : nullptr;
+// Without a HUD the bound actions drive the input controller the way the buttons would.
+void DesktopInput::Buttons(InputControl* in) {
+    using input::Input;
+    if (Input::GetButtonDown("fire")) in->fireHold = true;
+    if (Input::GetButtonUp("fire")) in->fireHold = false;
+    if (Input::GetButtonDown("aim")) in->ZoomWeapon();
+    if (Input::GetButtonUp("aim") && in->zoomHold) in->ZoomWeapon();
+    if (Input::GetButtonDown("reload")) in->RelodWeapon();
+    if (Input::GetButtonDown("jump")) in->jumpPress = true;
+    if (Input::GetButtonUp("jump")) in->jumpPress = false;
+    if (Input::GetButtonDown("crouch")) in->Crouch(true);
+    if (Input::GetButtonUp("crouch")) in->Crouch(false);
+    if (Input::GetButtonDown("prone")) in->Prone(true);
+    if (Input::GetButtonUp("prone")) in->Prone(false);
+    if (Input::GetButtonDown("sprint")) in->Sprint();
+    if (Input::GetButtonDown("grenade")) in->grenadeHold = true;
+    if (Input::GetButtonUp("grenade")) in->grenadeHold = false;
+    if (Input::GetButtonDown("nextWeapon")) in->selectNextPress = true;
+    if (Input::GetButtonUp("nextWeapon")) in->selectNextPress = false;
+    if (Input::GetButtonDown("previousWeapon")) in->selectPrevPress = true;
+    if (Input::GetButtonUp("previousWeapon")) in->selectPrevPress = false;
+    if (Input::GetButtonDown("cameraMode"))
+        if (auto* hub = Corventa::GameController::Instance()) hub->ChangePlayerState();
+}
+
+// Mouse look while the right button is held; the right stick always turns the view.
+void DesktopInput::Look() {
+    using input::Input;
+    if (!mouseLook || !Corventa::GameController::Instance()) return;
+    // Looked up once (again only while there is none).
+    if (!look_ && eng::World::Exists()) look_ = eng::World::Get().FindObjectOfType<SmoothMouseLook>();
+    SmoothMouseLook* look = look_.get();
+    if (!look || look->canMouseLook) return;  // the aim area is dragging
+    if (Input::GetMouseButton(1) || Input::gamepadConnected()) {
+        bool onUi = look->OnUI;
+        look->OnUI = false;
+        look->LookStep();
+        look->OnUI = onUi;
+    }
+}
+
+bool DesktopInput::Zoomed() const {
+    InputControl* in = Input();
     return in && in->zoomHold;
 }
 
-void HudDesktopControls::OnDisable() {
+void DesktopInput::OnDisable() {
     RFPSUIController* hud = controller.get();
+    if (!hud)
+        if (auto* hub = Corventa::GameController::Instance()) hud = hub->uiController.get();
     if (aimHeld_) {
         aimHeld_ = false;
         if (hud && Zoomed()) hud->OnZoomButtonClick();

@@ -1,6 +1,6 @@
 #pragma once
 // The level-completed panel: its content (popUp) slides to the centre, then game time stops.
-#include "missions/end_panel.h"
+#include "hud/end_panel.h"
 #include "platform/ui/rect_transform.h"
 
 namespace Corventa::GamePlay {

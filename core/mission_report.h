@@ -1,18 +1,19 @@
 #pragma once
-// What a dying enemy needs of the level's mission controller: the running mission's kind and a
-// progress report. The mission handler implements this; levels without one report nothing.
+// What others need of the level's mission controller: the running mission's kind and a progress
+// report (a dying hostage guard or sniper). The mission handler implements this; levels without
+// one report nothing.
 #include "core/enums.h"
 #include "platform/engine/object.h"
 #include "platform/engine/world.h"
 
-namespace Corventa::AI {
+namespace Corventa::Mission {
 
 class IMissionReport {
 public:
     virtual ~IMissionReport() = default;
     // The kind of the current mission; None when there is no current mission.
-    virtual Mission::MissionType CurrentMissionType() const = 0;
-    virtual void UpdateMission(Mission::MissionType type) = 0;
+    virtual MissionType CurrentMissionType() const = 0;
+    virtual void UpdateMission(MissionType type) = 0;
 
     // The first active component implementing this in the loaded scene, or null.
     static IMissionReport* Find() {
@@ -34,4 +35,4 @@ private:
     }
 };
 
-}  // namespace Corventa::AI
+}  // namespace Corventa::Mission

@@ -1,7 +1,7 @@
 #pragma once
 // The level-failed panel: its content (the first child) slides to the screen centre, then game
 // time stops.
-#include "missions/centred_panel.h"
+#include "hud/centred_panel.h"
 
 class GameFailed : public Corventa::GamePlay::CentredPanel {
 public:

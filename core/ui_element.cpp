@@ -1,4 +1,4 @@
-#include "hud/ui_element.h"
+#include "core/ui_element.h"
 
 #include <cmath>
 

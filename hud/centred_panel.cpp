@@ -1,4 +1,4 @@
-#include "missions/centred_panel.h"
+#include "hud/centred_panel.h"
 
 #include "platform/ui/rect_transform.h"
 

@@ -9,10 +9,9 @@
 #include "core/register.h"
 #include "hud/register.h"
 #include "hud/rfps_ui_controller.h"
-#include "missions/game_completed.h"
-#include "missions/game_failed.h"
-#include "missions/paused.h"
-#include "missions/register.h"
+#include "hud/game_completed.h"
+#include "hud/game_failed.h"
+#include "hud/paused.h"
 #include "platform/audio/audio.h"
 #include "platform/engine/assets.h"
 #include "platform/engine/scene.h"
@@ -39,7 +38,6 @@ protected:
         ui::RegisterUiTypes();
         RegisterCoreTypes();
         RegisterHudTypes();
-        RegisterMissionsTypes();
         savedContent = eng::Content::Dir();
         eng::Content::SetDir(DataDir());
         eng::BuildList::Reload();

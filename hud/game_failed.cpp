@@ -1,4 +1,4 @@
-#include "missions/game_failed.h"
+#include "hud/game_failed.h"
 
 void GameFailed::Start() {
     WireButton(homeButton.get(), true);

@@ -1,4 +1,4 @@
-#include "missions/end_panel.h"
+#include "hud/end_panel.h"
 
 #include "platform/engine/time.h"
 #include "platform/engine/world.h"

@@ -1,4 +1,4 @@
-#include "missions/paused.h"
+#include "hud/paused.h"
 
 #include "hud/rfps_ui_controller.h"
 #include "platform/audio/audio.h"

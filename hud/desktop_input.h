@@ -1,0 +1,39 @@
+#pragma once
+// DesktopInput: keyboard, mouse and gamepad for desktop play, the one keyboard component of a
+// level (on the player). With a HUD, each bound action (platform/input's names) runs the same
+// handler as its on-screen button, so both ways of playing share one path; without one (scene
+// helpers, tests) the actions drive the player's input controller directly. The mouse turns the
+// view while the right button is held; the right stick always does. Movement needs nothing
+// here: the keys and the left stick feed the "Horizontal" and "Vertical" axes the player reads.
+#include <boost/describe.hpp>
+
+#include "hud/hud_button.h"
+#include "platform/engine/handle.h"
+#include "platform/engine/object.h"
+
+class InputControl;
+class SmoothMouseLook;
+
+class DesktopInput : public eng::Component {
+public:
+    bool mouseLook = true;                  // look with the mouse while the right button is held
+    eng::Ref<RFPSUIController> controller;  // the HUD on this object, else the hub's
+
+    void Update() override;
+    void OnDisable() override;  // lets go of every held control
+
+    BOOST_DESCRIBE_CLASS(DesktopInput, (eng::Component), (mouseLook, controller), (), ())
+
+private:
+    RFPSUIController* Hud();
+    InputControl* Input() const;
+    void HudButtons(RFPSUIController* hud);
+    void Buttons(InputControl* in);
+    void Look();
+    void Handle(RFPSUIController* hud, const char* action, HudControl c);
+    bool Zoomed() const;
+    bool aimHeld_ = false;
+    bool fireFromUi_ = false;  // the mouse press that would fire went to a widget
+    bool held_[int(HudControl::Defuse) + 1] = {};
+    eng::Ref<SmoothMouseLook> look_;
+};
