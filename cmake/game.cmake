@@ -1,22 +1,28 @@
-# Game modules may use each other (the player hurts enemies, enemies hurt the player, the HUD
-# drives the player and the player opens HUD dialogs), so they link as one group; CMake repeats
-# cyclic static libraries on the link line as needed.
-set(CORVENTA_PLATFORM_LIBS engine)
-foreach(t physics navigation animation render ui input audio tween net character zombie minimap
-          prizewheel popup ads)
-  if(TARGET ${t})
-    list(APPEND CORVENTA_PLATFORM_LIBS ${t})
+# The game's modules form a DAG (cmake/game_modules.txt): each links the whole platform and only
+# the game modules listed below it, so an upward or sideways use does not link.
+set(CORVENTA_PLATFORM_LIBS engine physics navigation animation render ui input audio tween character minimap)
+
+set(CORVENTA_GAME_MODULES "")
+file(STRINGS ${CMAKE_SOURCE_DIR}/cmake/game_modules.txt corventa_game_lines)
+foreach(line ${corventa_game_lines})
+  if(line MATCHES "^[ \t]*#" OR NOT line MATCHES ":")
+    continue()
   endif()
+  string(REGEX REPLACE "^[ \t]*([a-z_]+)[ \t]*:.*$" "\\1" mod "${line}")
+  string(REGEX REPLACE "^[^:]*:[ \t]*" "" below "${line}")
+  separate_arguments(below)
+  list(APPEND CORVENTA_GAME_MODULES ${mod})
+  set(CORVENTA_GAME_DEPS_${mod} ${below})
 endforeach()
-set(CORVENTA_GAME_MODULES core player enemy missions inventory waves skydiving hud menu store crosspromo)
+
 function(corventa_game_module name)
+  if(NOT name IN_LIST CORVENTA_GAME_MODULES)
+    message(FATAL_ERROR "game module ${name} is not in cmake/game_modules.txt")
+  endif()
   set(deps ${CORVENTA_PLATFORM_LIBS})
-  foreach(g ${CORVENTA_GAME_MODULES})
-    if(NOT g STREQUAL name AND EXISTS ${CMAKE_SOURCE_DIR}/${g}/CMakeLists.txt)
-      file(GLOB_RECURSE gsrcs CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/${g}/*.cpp)
-      if(gsrcs)
-        list(APPEND deps ${g})
-      endif()
+  foreach(g ${CORVENTA_GAME_DEPS_${name}})
+    if(EXISTS ${CMAKE_SOURCE_DIR}/${g}/CMakeLists.txt)
+      list(APPEND deps ${g})
     endif()
   endforeach()
   corventa_module(${name} DEPS ${deps})
