@@ -4,20 +4,16 @@
 #include "app/scenario.h"
 #include "platform/engine/world.h"
 
-#if __has_include("platform/ui/event_system.h")
 #include "platform/input/input.h"
 #include "platform/ui/event_system.h"
 #include "platform/ui/graphic.h"
 #include "platform/ui/selectable.h"
-#define CORVENTA_HAS_UI 1
-#endif
 
 namespace app {
 
 using json = nlohmann::json;
 
 void RegisterUiScenarioSteps() {
-#ifdef CORVENTA_HAS_UI
     auto withSystem = [](auto fn) {
         return [fn](const json& s, ScenarioContext& ctx) -> std::string {
             ui::EventSystem* es = ui::EventSystem::Current();
@@ -91,7 +87,6 @@ void RegisterUiScenarioSteps() {
         bool want = s["interactable"].get<bool>();
         return sel->IsInteractable() == want ? "" : std::string("expected ") + (want ? "interactable" : "not interactable");
     });
-#endif
 }
 
 }  // namespace app

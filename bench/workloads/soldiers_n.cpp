@@ -26,10 +26,7 @@
 #include "core/game_controller.h"
 #include "enemy/enemy.h"
 #include "enemy/pooling_manager.h"
-#include "enemy/register.h"
-#include "platform/animation/register.h"
 #include "platform/audio/audio.h"
-#include "platform/audio/register.h"
 #include "platform/engine/alloc_counter.h"
 #include "platform/engine/assets.h"
 #include "platform/engine/log.h"
@@ -38,12 +35,8 @@
 #include "platform/engine/time.h"
 #include "platform/engine/world.h"
 #include "platform/navigation/navmesh.h"
-#include "platform/navigation/register.h"
 #include "platform/physics/physics.h"
-#include "platform/physics/register.h"
-#include "platform/render/register.h"
 #include "player/fps_player.h"
-#include "waves/register.h"
 
 namespace workloads {
 
@@ -66,13 +59,6 @@ int RunSoldiersBench(int n, const BenchArgs& args) {
         return 2;
     }
     app::RegisterAllTypes();
-    phys::RegisterPhysicsTypes();
-    nav::RegisterNavigationTypes();
-    anim::RegisterAnimationTypes();
-    audio::RegisterAudioTypes();
-    render::RegisterRenderTypes();
-    RegisterEnemyTypes();
-    RegisterWavesTypes();
 
     eng::Time::Reset();
     eng::Time::setFixedDeltaTime(1.f / 50.f);

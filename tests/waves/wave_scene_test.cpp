@@ -11,31 +11,15 @@
 #include "enemy/damage_manager.h"
 #include "enemy/drop_box.h"
 #include "enemy/enemy.h"
-#include "enemy/register.h"
-#include "platform/animation/register.h"
-#include "platform/audio/register.h"
 #include "platform/engine/log.h"
 #include "platform/engine/random.h"
 #include "platform/engine/time.h"
 #include "platform/engine/world.h"
 #include "platform/navigation/navigation_system.h"
 #include "platform/navigation/navmesh.h"
-#include "platform/navigation/register.h"
 #include "platform/physics/physics.h"
-#include "platform/physics/register.h"
-#include "platform/render/register.h"
 #include "player/fps_player.h"
-#include "waves/register.h"
 #include "waves/waves_handler.h"
-
-#if __has_include("core/register.h")
-#include "core/register.h"
-#define HAVE_CORE_REGISTER 1
-#endif
-#if __has_include("player/register.h")
-#include "player/register.h"
-#define HAVE_PLAYER_REGISTER 1
-#endif
 
 namespace {
 
@@ -45,19 +29,6 @@ TEST(WaveScene, ScriptedPlayerClearsTheWavesAndCompletesTheLevel) {
     eng::Time::Reset();
     eng::Random::Seed(2024);
     app::RegisterAllTypes();
-    phys::RegisterPhysicsTypes();
-    nav::RegisterNavigationTypes();
-    anim::RegisterAnimationTypes();
-    audio::RegisterAudioTypes();
-    render::RegisterRenderTypes();
-#ifdef HAVE_CORE_REGISTER
-    RegisterCoreTypes();
-#endif
-#ifdef HAVE_PLAYER_REGISTER
-    RegisterPlayerTypes();
-#endif
-    RegisterEnemyTypes();
-    RegisterWavesTypes();
     eng::Log::SetCapture(true);
     eng::Log::ClearCaptured();
 
