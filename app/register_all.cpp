@@ -1,5 +1,6 @@
 #include "app/register_all.h"
 
+#include "core/profile_saves.h"
 #include "core/register.h"
 #include "enemy/register.h"
 #include "hud/register.h"
@@ -61,6 +62,7 @@ void InstallAllSystems(eng::World& world) {
     world.AddSystem(std::make_unique<nav::NavigationSystem>());
     audio::AddAudioSystem(world);
     tween::AddTweenSystem(world);
+    Corventa::InstallProfileSaves(world);
 }
 
 }  // namespace app

@@ -37,6 +37,7 @@ void GameController::OnGameFailed() {
     isLevelEnded = true;
     LevelEvents::levelEnded.Raise(false);  // the HUD opens the failed panel
     RecordSurvivalTime();
+    if (menuManager) menuManager->Flush();  // the level's progress is written at its end
 }
 
 void GameController::OnGameCompleted() {
@@ -48,6 +49,7 @@ void GameController::OnGameCompleted() {
     IsPaused = true;
     LevelEvents::levelEnded.Raise(true);  // the HUD opens the completed panel
     RecordSurvivalTime();
+    if (menuManager) menuManager->Flush();
 }
 
 void GameController::OnNextCover() {

@@ -8,6 +8,7 @@
 #include "platform/engine/format.h"
 #include "platform/engine/log.h"
 #include "platform/engine/settings.h"
+#include "platform/engine/time.h"
 
 using json = nlohmann::json;
 
@@ -52,20 +53,20 @@ void MainMenuManager::consumeSpin() {
 
 void MainMenuManager::SetGraphicsSettingsLevel(GraphicsSettings level) {
     mainMenuDetails.graphicsSettings = level;
-    Save();
+    MarkDirty();
 }
 
-void MainMenuManager::IsSoundOn(bool on) { mainMenuDetails.isSoundsON = on; Save(); }
+void MainMenuManager::IsSoundOn(bool on) { mainMenuDetails.isSoundsON = on; MarkDirty(); }
 Corventa::Sprite* MainMenuManager::getSoundIcon(bool isOn) const {
     return isOn ? mainMenuDetails.SoundOffIcon : mainMenuDetails.SoundOnIcon;
 }
-void MainMenuManager::SoundVolume(float v) { mainMenuDetails.soundsVolume = v; Save(); }
-void MainMenuManager::MusicVolume(float v) { mainMenuDetails.musicVolume = v; Save(); }
-void MainMenuManager::IsMusicOn(bool on) { mainMenuDetails.isMusicON = on; Save(); }
-void MainMenuManager::SensitivityValue(float v) { mainMenuDetails.sensitivityValue = v; Save(); }
-void MainMenuManager::UnlockedLevel(int v) { mainMenuDetails.unlockedLevels = v; Save(); }
-void MainMenuManager::SelectedLevel(int v) { mainMenuDetails.selectedLevel = v; Save(); }
-void MainMenuManager::SelectedMission(int v) { mainMenuDetails.selectedMission = v; Save(); }
+void MainMenuManager::SoundVolume(float v) { mainMenuDetails.soundsVolume = v; MarkDirty(); }
+void MainMenuManager::MusicVolume(float v) { mainMenuDetails.musicVolume = v; MarkDirty(); }
+void MainMenuManager::IsMusicOn(bool on) { mainMenuDetails.isMusicON = on; MarkDirty(); }
+void MainMenuManager::SensitivityValue(float v) { mainMenuDetails.sensitivityValue = v; MarkDirty(); }
+void MainMenuManager::UnlockedLevel(int v) { mainMenuDetails.unlockedLevels = v; MarkDirty(); }
+void MainMenuManager::SelectedLevel(int v) { mainMenuDetails.selectedLevel = v; MarkDirty(); }
+void MainMenuManager::SelectedMission(int v) { mainMenuDetails.selectedMission = v; MarkDirty(); }
 
 void MainMenuManager::UpdateStatistics(Corventa::Statistics::Type _dataType, int addValue) {
     for (StatsData& s : gameStats) {
@@ -73,7 +74,7 @@ void MainMenuManager::UpdateStatistics(Corventa::Statistics::Type _dataType, int
         // Widen so a huge addition cannot wrap past the cap.
         long long next = (long long)s.current + addValue;
         s.current = int32_t(std::min<long long>(s.max, std::max<long long>(next, INT_MIN)));
-        Save();
+        MarkDirty();
         return;
     }
 }
@@ -83,7 +84,7 @@ void MainMenuManager::UpdateAchievements(Corventa::Achievements::Type _dataType,
         if (a.isCompleted || a.type != _dataType) continue;
         long long next = (long long)a.current + addValue;
         a.current = int32_t(std::clamp<long long>(next, INT_MIN, INT_MAX));
-        Save();
+        MarkDirty();
         return;
     }
 }
@@ -91,22 +92,28 @@ void MainMenuManager::UpdateAchievements(Corventa::Achievements::Type _dataType,
 // ---- persistence ----
 
 namespace {
+// The settings record as saved: every described field but the pictures, which come from the
+// authored asset.
+constexpr const char* kPictures[] = {"SoundOnIcon", "SoundOffIcon"};
+
 json DetailsToJson(const MainMenuDetails& d) {
-    return json{{"totalCash", d.totalCash},
-                {"totalCoins", d.totalCoins},
-                {"totalXP", d.totalXP},
-                {"totalSpins", d.totalSpins},
-                {"graphicsSettings", int(d.graphicsSettings)},
-                {"soundsVolume", d.soundsVolume},
-                {"sensitivityValue", d.sensitivityValue},
-                {"musicVolume", d.musicVolume},
-                {"isSoundsON", d.isSoundsON},
-                {"isMusicON", d.isMusicON},
-                {"totalMissions", d.totalMissions},
-                {"totalLevel", d.totalLevel},
-                {"selectedLevel", d.selectedLevel},
-                {"selectedMission", d.selectedMission},
-                {"unlockedLevels", d.unlockedLevels}};
+    json o = eng::ToJson(d);
+    for (const char* k : kPictures) o.erase(k);
+    return o;
+}
+
+void DetailsFromJson(const json& o, MainMenuDetails& d) {
+    if (!o.is_object()) throw std::runtime_error("\"details\" is not an object");
+    json fields = o;
+    for (const char* k : kPictures) fields.erase(k);
+    const GraphicsSettings graphics = d.graphicsSettings;
+    eng::LoadContext ctx;
+    ctx.file = eng::StoredSettings::StorePath();
+    ctx.objectPath = MainMenuManager::kProfileKey;
+    ctx.field = "details";
+    eng::FromJson(fields, d, ctx);
+    // A level outside the settings screen's choices keeps the one there was.
+    if (int(d.graphicsSettings) < 0 || int(d.graphicsSettings) > 2) d.graphicsSettings = graphics;
 }
 
 // Reads one value if it is there and of the right kind; a wrong kind is an error.
@@ -123,27 +130,6 @@ void ReadValue(const json& o, const char* key, T& out) {
     }
 }
 
-void DetailsFromJson(const json& o, MainMenuDetails& d) {
-    if (!o.is_object()) throw std::runtime_error("\"details\" is not an object");
-    ReadValue(o, "totalCash", d.totalCash);
-    ReadValue(o, "totalCoins", d.totalCoins);
-    ReadValue(o, "totalXP", d.totalXP);
-    ReadValue(o, "totalSpins", d.totalSpins);
-    int g = int(d.graphicsSettings);
-    ReadValue(o, "graphicsSettings", g);
-    if (g >= 0 && g <= 2) d.graphicsSettings = GraphicsSettings(g);
-    ReadValue(o, "soundsVolume", d.soundsVolume);
-    ReadValue(o, "sensitivityValue", d.sensitivityValue);
-    ReadValue(o, "musicVolume", d.musicVolume);
-    ReadValue(o, "isSoundsON", d.isSoundsON);
-    ReadValue(o, "isMusicON", d.isMusicON);
-    ReadValue(o, "totalMissions", d.totalMissions);
-    ReadValue(o, "totalLevel", d.totalLevel);
-    ReadValue(o, "selectedLevel", d.selectedLevel);
-    ReadValue(o, "selectedMission", d.selectedMission);
-    ReadValue(o, "unlockedLevels", d.unlockedLevels);
-}
-
 // The authored record a saved one belongs to: same place and kind and title, else the first
 // unclaimed one of that kind and title (the authored list may have been reordered since).
 template <class R>
@@ -156,7 +142,50 @@ R* Match(std::vector<R>& list, std::vector<bool>& used, size_t index, int type, 
 }
 }  // namespace
 
+MainMenuManager::MainMenuManager() { Live().push_back(this); }
+MainMenuManager::MainMenuManager(const MainMenuManager& o)
+    : eng::Asset(o), mainMenuDetails(o.mainMenuDetails), gameStats(o.gameStats), gameAchievements(o.gameAchievements) {
+    Live().push_back(this);
+}
+MainMenuManager& MainMenuManager::operator=(const MainMenuManager& o) {
+    eng::Asset::operator=(o);
+    mainMenuDetails = o.mainMenuDetails;
+    gameStats = o.gameStats;
+    gameAchievements = o.gameAchievements;
+    MarkDirty();
+    return *this;
+}
+MainMenuManager::~MainMenuManager() {
+    auto& live = Live();
+    live.erase(std::remove(live.begin(), live.end(), this), live.end());
+}
+
+std::vector<MainMenuManager*>& MainMenuManager::Live() {
+    static std::vector<MainMenuManager*> live;
+    return live;
+}
+
+void MainMenuManager::MarkDirty() {
+    if (dirty_) return;
+    dirty_ = true;
+    dirtySince_ = eng::Time::unscaledTimeAsDouble();
+}
+
+void MainMenuManager::Flush() const {
+    if (dirty_) Save();
+}
+
+void MainMenuManager::FlushAll() {
+    for (MainMenuManager* m : Live()) m->Flush();
+}
+
+void MainMenuManager::FlushDue(double now, double delay) {
+    for (MainMenuManager* m : Live())
+        if (m->dirty_ && now - m->dirtySince_ >= delay) m->Save();
+}
+
 void MainMenuManager::Save() const {
+    dirty_ = false;
     json stats = json::array();
     for (const StatsData& s : gameStats)
         stats.push_back({{"type", int(s.type)}, {"Title", s.Title}, {"current", s.current}});

@@ -2,19 +2,30 @@
 // The player profile: currencies, spins, settings, statistics and achievements. One shared data
 // asset ("MainMenuManager", content/assets/MainMenuManager.json) that every scene naming it sees.
 //
-// The profile is kept in stored settings under keys of its own (kProfileKey, one JSON text), so
-// it survives a restart: every operation that changes it saves at once, and loading the asset
-// restores the saved values over the authored ones. The authored asset gives the first-run
-// values. A saved profile that cannot be read is logged, kept aside under kProfileKey + ".broken"
-// and the authored values are used. Code that writes the records directly (the achievement
-// screen marking a record completed, for instance) calls Save() afterwards.
+// The profile is kept in stored settings under a key of its own (kProfileKey, one JSON text), so
+// it survives a restart; loading the asset restores the saved values over the authored ones. The
+// authored asset gives the first-run values. A saved profile that cannot be read is logged, kept
+// aside under kProfileKey + ".broken" and the authored values are used.
+//
+// When it is written:
+//   - currencies (cash, coins, experience, spins) at once: what the player bought or won is on
+//     disk when the call returns. A purchase that also writes other keys (the item bought) runs
+//     inside CommitPurchase, so the cash and the item land in one transaction or not at all.
+//   - everything else (statistics and achievement progress, settings) only marks the profile
+//     dirty; the profile save system (core/profile_saves.h) writes it once it has been dirty for
+//     a second of play, and at once at the end of a level, on pause, on a scene change and at
+//     exit. A kill therefore costs no disk write on its frame.
+// Code that writes the records directly (the achievement screen marking a record completed,
+// for instance) calls MarkDirty() afterwards, or Save() to write at once.
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "core/enums.h"
 #include "core/sprite.h"
 #include "platform/engine/assets.h"
 #include "platform/engine/reflect.h"
+#include "platform/engine/settings.h"
 
 // The settings record of the profile. Defaults are those of a new profile.
 struct MainMenuDetails {
@@ -79,6 +90,11 @@ public:
     std::vector<StatsData> gameStats;
     std::vector<Corventa::Achievements::ItemData> gameAchievements;
 
+    MainMenuManager();
+    MainMenuManager(const MainMenuManager& o);
+    MainMenuManager& operator=(const MainMenuManager& o);
+    ~MainMenuManager() override;
+
     int GetTotalCashCount() const { return mainMenuDetails.totalCash; }
     void addCash(int quantity);
     // At 0 or less cash becomes 0; otherwise subtracts (may go negative: callers check the price).
@@ -119,8 +135,26 @@ public:
     // First record of the kind that is not completed grows by addValue, without a cap.
     void UpdateAchievements(Corventa::Achievements::Type _dataType, int addValue);
 
-    // Writes the profile to stored settings now. The operations above call it themselves.
+    // Writes the profile to stored settings now (one transaction) and clears the dirty mark.
     void Save() const;
+    // A change to be written soon (see the top of this file).
+    void MarkDirty();
+    bool IsDirty() const { return dirty_; }
+    // Writes the profile if it is dirty.
+    void Flush() const;
+    // Runs `change(*this)` (which may consume cash and write other stored keys, the item bought)
+    // and writes the profile, all in one stored-settings transaction.
+    template <class F>
+    void CommitPurchase(F&& change) {
+        eng::StoredSettings::Batch tx;
+        std::forward<F>(change)(*this);
+        Save();
+    }
+
+    // Every live profile: writes those that are dirty.
+    static void FlushAll();
+    // Writes the profiles that have been dirty for `delay` seconds of `now` (unscaled seconds).
+    static void FlushDue(double now, double delay = 1.0);
     // Puts the saved values (if any) over the current ones. Called when the asset loads.
     void Restore();
 
@@ -128,6 +162,9 @@ public:
 
 private:
     mutable std::string lastSaved_;  // skips writing the same profile twice (sliders, repeats)
+    static std::vector<MainMenuManager*>& Live();
+    mutable bool dirty_ = false;
+    double dirtySince_ = 0.0;        // unscaled seconds when the profile became dirty
 };
 
 // How a statistic reads on the statistics screen: "07 / 10", or "00 : 01 : 05 / 01 : 00 : 00".

@@ -101,6 +101,7 @@ void RFPSUIController::OnInventoryButtonClick() {
     Corventa::LevelEvents::inventoryRequested.Raise();
 }
 void RFPSUIController::OnPauseButtonClick() {
+    MainMenuManager::FlushAll();  // what the level changed is written when the player pauses
     Paused* p = _pause.get();
     if (!p) return;
     p->gameObject()->SetActive(true);

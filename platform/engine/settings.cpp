@@ -401,6 +401,15 @@ void Rebuild(State& s, const char* what, int rc) {
     }
 }
 
+// The open batch (StoredSettings::Batch): its depth and the database it began on.
+int batchDepth = 0;
+sqlite3* batchDb = nullptr;
+long writeCount = 0;
+
+void CountWrite() {
+    if (!batchDb) ++writeCount;
+}
+
 void Set(std::string_view key, Value v) {
     State& s = Ready();
     auto it = s.values.find(key);
@@ -408,7 +417,7 @@ void Set(std::string_view key, Value v) {
     it->second = std::move(v);
     if (s.mode != Mode::Db) return;
     int rc = StepUpsert(s, key, it->second);
-    if (rc == SQLITE_OK) return;
+    if (rc == SQLITE_OK) return CountWrite();
     if (IsDamage(rc)) return Rebuild(s, "a write", rc);
     // Disk full, I/O error, busy: the value stays for this session; say the write was lost.
     Log::Errorf("Stored settings: writing \"%.*s\" to %s failed (%s); the value is kept for this session only",
@@ -487,7 +496,7 @@ void StoredSettings::DeleteKey(std::string_view key) {
     s.values.erase(it);
     if (s.mode != Mode::Db) return;
     int rc = StepDelete(s, s.del, key, true);
-    if (rc == SQLITE_OK) return;
+    if (rc == SQLITE_OK) return CountWrite();
     if (IsDamage(rc)) return Rebuild(s, "a delete", rc);
     Log::Errorf("Stored settings: deleting \"%.*s\" from %s failed (%s)", int(key.size()), key.data(),
                 StorePath().c_str(), sqlite3_errstr(rc));
@@ -498,12 +507,42 @@ void StoredSettings::DeleteAll() {
     s.values.clear();
     if (s.mode != Mode::Db) return;
     int rc = StepDelete(s, s.delAll, {}, false);
-    if (rc == SQLITE_OK) return;
+    if (rc == SQLITE_OK) return CountWrite();
     if (IsDamage(rc)) return Rebuild(s, "deleting every key", rc);
     Log::Errorf("Stored settings: deleting every key from %s failed (%s)", StorePath().c_str(), sqlite3_errstr(rc));
 }
 
 void StoredSettings::Save() {}
+
+StoredSettings::Batch::Batch() {
+    State& s = Ready();
+    if (batchDepth++ > 0 || s.mode != Mode::Db) return;
+    std::string err;
+    if (Exec(s.db, "BEGIN IMMEDIATE", err)) batchDb = s.db;
+    else Log::Errorf("Stored settings: cannot start a transaction on %s (%s); the writes go one by one",
+                     StorePath().c_str(), err.c_str());
+}
+
+StoredSettings::Batch::~Batch() {
+    if (--batchDepth > 0) return;
+    sqlite3* db = batchDb;
+    batchDb = nullptr;
+    State& s = S();
+    // The store was rebuilt or closed meanwhile (each write then went on its own), or a failed
+    // statement ended the transaction already.
+    if (!db || db != s.db || sqlite3_get_autocommit(db)) return;
+    std::string err;
+    if (Exec(db, "COMMIT", err)) {
+        ++writeCount;
+        return;
+    }
+    std::string ignored;
+    Exec(db, "ROLLBACK", ignored);
+    Log::Errorf("Stored settings: committing a group of writes to %s failed (%s); the values are kept for this "
+                "session only", StorePath().c_str(), err.c_str());
+}
+
+long StoredSettings::WriteCount() { return writeCount; }
 
 const std::string& StoredSettings::DataDir() {
     State& s = S();

@@ -30,6 +30,20 @@ public:
     // Writes are already durable; kept for callers that ask to save explicitly.
     static void Save();
 
+    // Groups the writes made while it lives into one transaction: when it ends they are all on
+    // disk, or (crash, power cut) none of them is. Nests: the outermost one commits. A write
+    // that fails inside it is reported as any write is, and the values stay for the session.
+    class Batch {
+    public:
+        Batch();
+        ~Batch();
+        Batch(const Batch&) = delete;
+        Batch& operator=(const Batch&) = delete;
+    };
+    // Transactions written to disk since the process started (each Set, Delete or Batch is one),
+    // for tests and benchmarks that count what a frame costs.
+    static long WriteCount();
+
     // Folder of the player's files (settings, logs, caches); made on first use.
     static const std::string& DataDir();
     // Closes the open store; next use reopens. "" goes back to the environment's folder.

@@ -149,6 +149,7 @@ TEST_F(ProfileTest, SavedRecordsFollowTheirTitlesWhenTheAuthoredListChanges) {
     MainMenuManager a;
     a.gameStats = {StatsData{"Kills", "", 100, 0, {}, Type::EnemyKill}, StatsData{"Time", "", 1000, 0, {}, Type::SurvivalTime}};
     a.UpdateStatistics(Type::SurvivalTime, 50);
+    a.Flush();  // progress waits for the profile save system otherwise
     MainMenuManager b;  // a later version lists them the other way round and adds one
     b.gameStats = {StatsData{"Plants", "", 10, 0, {}, Type::BombPlant}, StatsData{"Time", "", 1000, 0, {}, Type::SurvivalTime},
                    StatsData{"Kills", "", 100, 0, {}, Type::EnemyKill}};
