@@ -18,7 +18,7 @@
 #include "platform/ui/event_system.h"
 #include "platform/ui/selectable.h"
 #include "player/fps_player.h"
-#include "player/ui_aim.h"
+#include "player/aim_area.h"
 #include "waves/waves_handler.h"
 
 namespace app {

@@ -4,7 +4,7 @@
 // level to it. Reach it with GameController::Instance(); look it up on each use.
 #include "core/enums.h"
 #include "core/game_data.h"
-#include "core/main_menu_manager.h"
+#include "core/player_profile.h"
 #include "platform/engine/reflect.h"
 #include "platform/engine/world.h"
 

@@ -2,7 +2,7 @@
 
 #include <memory>
 
-#include "core/main_menu_manager.h"
+#include "core/player_profile.h"
 #include "platform/engine/time.h"
 
 namespace Corventa {

@@ -2,7 +2,7 @@
 
 #include "core/game_controller.h"
 #include "core/game_data.h"
-#include "core/main_menu_manager.h"
+#include "core/player_profile.h"
 #include "core/mini_map_marker.h"
 #include "core/rfps_sound_controller.h"
 #include "platform/engine/assets.h"

@@ -5,7 +5,7 @@
 #include <vector>
 
 #include "core/enums.h"
-#include "core/main_menu_manager.h"
+#include "core/player_profile.h"
 #include "platform/audio/audio.h"
 #include "platform/engine/reflect.h"
 #include "platform/engine/world.h"

@@ -72,6 +72,25 @@ eng::Routine Enemy::TakeCover() {
     if (CoverPoint* c = cover.get()) c->inCover = false;
 }
 
+// The end of every pass of either machine: count a state change, wait one frame, then stop when
+// the enemy or the player is dead (`walkOff`: after walking to a random point) or start the
+// machine's next pass.
+eng::Routine Enemy::EndPass(State before, eng::Routine (Enemy::*machine)(), bool walkOff) {
+    if (currentState != before) ++counters().stateChanges;
+    co_await eng::NextFrame{};
+    if (currentState == State::Death || PlayerDead()) {
+        eng::Log::Info("Death");
+        if (walkOff) {
+            SetAgentPosition(GetRandomPositon(), false, false);
+            co_await eng::WaitUntil([this] { return IsReached(); });
+            RunAnimation(false, false);
+        }
+        StopAllRoutines();
+        co_return;
+    }
+    machine_ = StartRoutine((this->*machine)());
+}
+
 // ---- stationary -----------------------------------------------------------------------------
 
 eng::Routine Enemy::StateMachine() {
@@ -166,18 +185,7 @@ eng::Routine Enemy::StateMachine() {
         default:
             break;
     }
-    if (currentState != before) ++counters().stateChanges;
-
-    co_await eng::NextFrame{};
-    if (currentState == State::Death || PlayerDead()) {
-        eng::Log::Info("Death");
-        SetAgentPosition(GetRandomPositon(), false, false);
-        co_await eng::WaitUntil([this] { return IsReached(); });
-        RunAnimation(false, false);
-        StopAllRoutines();
-        co_return;
-    }
-    machine_ = StartRoutine(StateMachine());
+    co_await EndPass(before, &Enemy::StateMachine, true);
 }
 
 // ---- aggressive -----------------------------------------------------------------------------
@@ -280,15 +288,7 @@ eng::Routine Enemy::AggressiveStateMachine() {
         default:
             break;
     }
-    if (currentState != before) ++counters().stateChanges;
-
-    co_await eng::NextFrame{};
-    if (currentState == State::Death || PlayerDead()) {
-        eng::Log::Info("Death");
-        StopAllRoutines();
-        co_return;
-    }
-    machine_ = StartRoutine(AggressiveStateMachine());
+    co_await EndPass(before, &Enemy::AggressiveStateMachine, false);
 }
 
 }  // namespace Corventa::AI

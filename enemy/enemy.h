@@ -52,6 +52,7 @@ private:
     void FireOnce();
     eng::Vec3 PlayerPosition() const;
     eng::Routine TakeCover();
+    eng::Routine EndPass(State before, eng::Routine (Enemy::*machine)(), bool walkOff);
 
     eng::RoutineHandle machine_;
     bool lastCoverTaken_ = false;

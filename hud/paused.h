@@ -1,7 +1,7 @@
 #pragma once
 // The pause panel: its content (the first child) slides to the screen centre, then game time
 // stops; resume restores it. Also the sound toggle and the look sensitivity of the profile.
-#include "core/main_menu_manager.h"
+#include "core/player_profile.h"
 #include "hud/centred_panel.h"
 
 class Paused : public Corventa::GamePlay::CentredPanel {

@@ -224,6 +224,16 @@ void FPSPlayer::Update() {
 void FPSPlayer::LateUpdate() { LateUpdateAiming(); }
 
 // ---------------------------------------------------------------------------------------------
+// The hooks into the aiming helpers (FPSPlayerAim, aiming_helpers.h)
+
+void FPSPlayer::StartAiming() { aim.Start(*this); }
+void FPSPlayer::UpdateAiming() { aim.Update(*this); }
+void FPSPlayer::LateUpdateAiming() { aim.LateUpdate(*this); }
+void FPSPlayer::UpdateHitTime() { aim.UpdateHitTime(*this); }
+// Death ends bullet time at once; the easing brings the time scale back.
+void FPSPlayer::StopBulletTime() { aim.bulletTimeActive = false; }
+
+// ---------------------------------------------------------------------------------------------
 // Damage
 
 bool FPSPlayer::BlockTest(float damage, eng::Transform* attacker, bool isMeleeAttack, float* scaled) {
@@ -370,39 +380,52 @@ void FPSPlayer::ShowNeed(UIElement* e, float value, float max, bool colour) {
     }
 }
 
-void FPSPlayer::UpdateHunger(float hungerAmt) {
-    if (hitPoints < 1.f) return;
-    hungerPoints = std::max(std::min(hungerPoints + hungerAmt, maxHungerPoints), 0.f);
-    ShowNeed(uiHunger.get(), hungerPoints, maxHungerPoints, true);
-    lastHungerTime = Now();
+// Hunger and thirst are twins: the same rules on their own fields.
+FPSPlayer::Need FPSPlayer::NeedOf(Corventa::Vital v) {
+    if (v == Corventa::Vital::Hunger)
+        return {hungerPoints, maxHungerPoints, lastHungerTime, hungerAlert, usePlayerHunger, hungerRun_, uiHunger.get(),
+                "Hunger", "Take Food from inventory or wait for 60 sec to recover"};
+    return {thirstPoints, maxThirstPoints, lastThirstTime, thirstAlert, usePlayerThirst, thirstRun_, uiThirst.get(),
+            "Thirst", "Drink from inventory or wait for 60 sec to recover"};
 }
 
-void FPSPlayer::UpdateThirst(float thirstAmt) {
+void FPSPlayer::AddToNeed(Corventa::Vital v, float amount) {
     if (hitPoints < 1.f) return;
-    thirstPoints = std::max(std::min(thirstPoints + thirstAmt, maxThirstPoints), 0.f);
-    ShowNeed(uiThirst.get(), thirstPoints, maxThirstPoints, true);
-    lastThirstTime = Now();
+    Need n = NeedOf(v);
+    n.points = std::max(std::min(n.points + amount, n.max), 0.f);
+    ShowNeed(n.display, n.points, n.max, true);
+    n.lastTime = Now();
 }
+
+void FPSPlayer::UpdateHunger(float hungerAmt) { AddToNeed(Corventa::Vital::Hunger, hungerAmt); }
+void FPSPlayer::UpdateThirst(float thirstAmt) { AddToNeed(Corventa::Vital::Thirst, thirstAmt); }
 
 // ---------------------------------------------------------------------------------------------
 // Alerts
 
-void FPSPlayer::SetHungerAlert(bool isAlert) {
-    hungerAlert = isAlert;
-    usePlayerHunger = !isAlert;
-    if (InputControl* in = InputComponent.get()) in->OnHungerAlert(isAlert);
-    Corventa::LevelEvents::alert.Raise(Corventa::Vital::Hunger, isAlert);  // the HUD hides its controls
+void FPSPlayer::SetNeedAlert(Corventa::Vital v, bool isAlert) {
+    Need n = NeedOf(v);
+    n.alert = isAlert;
+    n.use = !isAlert;
+    if (InputControl* in = InputComponent.get()) {
+        if (v == Corventa::Vital::Hunger) in->OnHungerAlert(isAlert);
+        else in->OnThirstAlert(isAlert);
+    }
+    Corventa::LevelEvents::alert.Raise(v, isAlert);  // the HUD hides its controls
     IDialogService* d = IDialogService::Instance();
     if (!isAlert) {
-        if (hungerRun_) { StopRoutine(hungerRun_); hungerRun_ = {}; }
+        if (n.run) { StopRoutine(n.run); n.run = {}; }
         if (d)
             if (eng::GameObject* p = d->getActivePopup()) p->SetActive(false);
         return;
     }
-    if (d) d->Show("Hunger", nullptr, nullptr, "Take Food from inventory or wait for 60 sec to recover", nullptr, false);
-    if (hungerRun_) StopRoutine(hungerRun_);
-    hungerRun_ = StartRoutine(HungerRecovery());
+    if (d) d->Show(n.title, nullptr, nullptr, n.instruction, nullptr, false);
+    if (n.run) StopRoutine(n.run);
+    n.run = StartRoutine(v == Corventa::Vital::Hunger ? HungerRecovery() : ThirstRecovery());
 }
+
+void FPSPlayer::SetHungerAlert(bool isAlert) { SetNeedAlert(Corventa::Vital::Hunger, isAlert); }
+void FPSPlayer::SetThirstAlert(bool isAlert) { SetNeedAlert(Corventa::Vital::Thirst, isAlert); }
 
 eng::Routine FPSPlayer::HungerRecovery() {
     while (hungerPoints > 50.f && hungerAlert) {
@@ -415,22 +438,6 @@ eng::Routine FPSPlayer::HungerRecovery() {
     SetHungerAlert(false);
 }
 
-void FPSPlayer::SetThirstAlert(bool isAlert) {
-    thirstAlert = isAlert;
-    usePlayerThirst = !isAlert;
-    if (InputControl* in = InputComponent.get()) in->OnThirstAlert(isAlert);
-    Corventa::LevelEvents::alert.Raise(Corventa::Vital::Thirst, isAlert);  // the HUD hides its controls
-    IDialogService* d = IDialogService::Instance();
-    if (!isAlert) {
-        if (thirstRun_) { StopRoutine(thirstRun_); thirstRun_ = {}; }
-        if (d)
-            if (eng::GameObject* p = d->getActivePopup()) p->SetActive(false);
-        return;
-    }
-    if (d) d->Show("Thirst", nullptr, nullptr, "Drink from inventory or wait for 60 sec to recover", nullptr, false);
-    if (thirstRun_) StopRoutine(thirstRun_);
-    thirstRun_ = StartRoutine(ThirstRecovery());
-}
 
 eng::Routine FPSPlayer::ThirstRecovery() {
     while (thirstPoints > 50.f && thirstAlert) {

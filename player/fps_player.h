@@ -12,11 +12,12 @@
 #include <boost/describe.hpp>
 
 #include "core/interfaces.h"
+#include "core/level_events.h"
 #include "platform/character/input.h"
 #include "platform/engine/math.h"
 #include "platform/engine/reflect.h"
 #include "platform/engine/routine.h"
-#include "player/fps_player_aim.h"
+#include "player/aiming_helpers.h"
 
 namespace audio { class AudioClip; class AudioSource; }
 namespace character { class Walker; class WeaponSet; class Weapon; class CameraRig; class Sights;
@@ -163,10 +164,26 @@ public:
                          (), ())
 
 private:
-    // The aiming helpers' hooks (fps_player_aiming.cpp).
+    // The aiming helpers' hooks (end of fps_player.cpp).
     void StartAiming();
     void UpdateAiming();
     void LateUpdateAiming();
+
+    // One survival need's fields (hunger and thirst follow the same rules).
+    struct Need {
+        float& points;
+        float max;
+        float& lastTime;
+        bool& alert;
+        bool& use;
+        eng::RoutineHandle& run;
+        Corventa::Controller::UIElement* display;
+        const char* title;
+        const char* instruction;
+    };
+    Need NeedOf(Corventa::Vital v);
+    void AddToNeed(Corventa::Vital v, float amount);
+    void SetNeedAlert(Corventa::Vital v, bool isAlert);
 
     void WireComponents();
     void ShowHealthValue(bool colour);

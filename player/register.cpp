@@ -14,7 +14,7 @@
 #include "player/player_move.h"
 #include "player/practice.h"
 #include "player/smooth_mouse_look.h"
-#include "player/ui_aim.h"
+#include "player/aim_area.h"
 
 void RegisterPlayerTypes() {
     static bool done = false;

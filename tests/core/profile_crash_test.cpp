@@ -11,7 +11,7 @@
 #include <string>
 #include <thread>
 
-#include "core/main_menu_manager.h"
+#include "core/player_profile.h"
 #include "platform/engine/log.h"
 #include "platform/engine/settings.h"
 

@@ -4,7 +4,7 @@
 #include "../player/game_fixture.h"
 
 #include "core/game_controller.h"
-#include "core/main_menu_manager.h"
+#include "core/player_profile.h"
 #include "core/profile_saves.h"
 #include "hud/rfps_ui_controller.h"
 #include "waves/waves_handler.h"

@@ -1,7 +1,7 @@
 // The player profile: currencies, statistics, achievements, and what survives a restart.
 #include "../player/game_fixture.h"
 
-#include "core/main_menu_manager.h"
+#include "core/player_profile.h"
 
 using testing_support::GameTest;
 using Corventa::Statistics::Type;

@@ -5,7 +5,7 @@
 #include <filesystem>
 
 #include "app/register_all.h"
-#include "core/main_menu_manager.h"
+#include "core/player_profile.h"
 #include "core/register.h"
 #include "hud/register.h"
 #include "hud/rfps_ui_controller.h"
@@ -29,7 +29,8 @@ std::unique_ptr<Corventa::Sprite> NamedSprite(const char* name) {
     return s;
 }
 
-std::string DataDir() { return std::filesystem::path(__FILE__).parent_path().string() + "/data"; }
+// Beside this file; found from the content folder, which is an absolute path in every build.
+std::string DataDir() { return std::filesystem::path(CORVENTA_CONTENT_DIR).parent_path().string() + "/tests/hud/data"; }
 
 class PanelTest : public ::testing::Test {
 protected:

@@ -7,7 +7,7 @@
 #include "core/mini_map_marker.h"
 #include "hud/rfps_ui_controller.h"
 #include "core/ui_element.h"
-#include "player/ui_aim.h"
+#include "player/aim_area.h"
 #include "platform/engine/random.h"
 #include "platform/engine/time.h"
 #include "platform/engine/world.h"

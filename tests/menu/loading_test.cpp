@@ -28,7 +28,8 @@ struct Recorder : eng::Component {
     }
 };
 
-std::string DataDir() { return std::filesystem::path(__FILE__).parent_path().string() + "/data"; }
+// Beside this file; found from the content folder, which is an absolute path in every build.
+std::string DataDir() { return std::filesystem::path(CORVENTA_CONTENT_DIR).parent_path().string() + "/tests/menu/data"; }
 
 class LoadingTest : public ::testing::Test {
 protected:

@@ -2,7 +2,7 @@
 #include "player_range.h"
 
 #include "player/player_move.h"
-#include "player/ui_aim.h"
+#include "player/aim_area.h"
 
 using testing_support::GameTest;
 

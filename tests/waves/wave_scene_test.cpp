@@ -7,7 +7,7 @@
 
 #include "app/register_all.h"
 #include "core/game_controller.h"
-#include "core/main_menu_manager.h"
+#include "core/player_profile.h"
 #include "enemy/damage_manager.h"
 #include "enemy/drop_box.h"
 #include "enemy/enemy.h"

@@ -6,7 +6,7 @@
 
 #include "app/register_all.h"
 #include "core/game_controller.h"
-#include "core/main_menu_manager.h"
+#include "core/player_profile.h"
 #include "enemy/pooling_manager.h"
 #include "enemy/register.h"
 #include "hud/rfps_ui_controller.h"

@@ -1,4 +1,4 @@
-#include "player/ui_aim.h"
+#include "player/aim_area.h"
 
 #include "core/game_controller.h"
 #include "platform/engine/world.h"

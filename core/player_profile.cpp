@@ -1,4 +1,4 @@
-#include "core/main_menu_manager.h"
+#include "core/player_profile.h"
 
 #include <algorithm>
 #include <climits>

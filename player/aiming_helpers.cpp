@@ -1,4 +1,4 @@
-#include "player/fps_player_aim.h"
+#include "player/aiming_helpers.h"
 
 #include <cmath>
 

@@ -7,7 +7,7 @@
 #include "platform/engine/world.h"
 #include "platform/ui/ui.h"
 #include "player/fps_player.h"
-#include "player/fps_player_aim.h"
+#include "player/aiming_helpers.h"
 
 namespace {
 
