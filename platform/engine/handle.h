@@ -3,6 +3,7 @@
 // made and frees its slot when it is destroyed; a Ref<T> remembers (slot, generation) and
 // reads as empty from then on, so "still alive" checks never touch freed memory.
 #include <cassert>
+#include <cstddef>
 #include <cstdint>
 #include <vector>
 
