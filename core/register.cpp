@@ -2,6 +2,8 @@
 
 #include "core/game_controller.h"
 #include "core/game_data.h"
+#include "core/level_data.h"
+#include "core/level_loader.h"
 #include "core/main_menu_manager.h"
 #include "core/rfps_sound_controller.h"
 #include "platform/character/model.h"
@@ -19,6 +21,8 @@ void RegisterCoreTypes() {
     using namespace Corventa::Controller;
     eng::Registry::RegisterComponent<GameController>("GameController");
     eng::Registry::RegisterComponent<RfpsSoundController>("RfpsSoundController");
+    eng::Registry::RegisterComponent<LevelLoader>("LevelLoader");
+    eng::Registry::RegisterDataAsset<Campaign>("Campaign");
 
     eng::Registry::RegisterDataAsset<GameData>("GameData");
     eng::Assets::SetLoader<GameData>([](const std::string& name) {

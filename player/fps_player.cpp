@@ -22,10 +22,6 @@
 #include "platform/ui/graphic.h"
 #include "player/input_control.h"
 #include "player/smooth_mouse_look.h"
-#if __has_include("missions/mission_handler.h")
-#include "missions/mission_handler.h"
-#define CORVENTA_HAS_MISSION_HANDLER 1
-#endif
 
 using Corventa::GameController;
 using Corventa::Controller::Dialog;
@@ -99,10 +95,8 @@ void FPSPlayer::Start() {
     }
     GameController* gc = GameController::Instance();
     // 2. Missions start counting; the HUD greets the player.
-#ifdef CORVENTA_HAS_MISSION_HANDLER
     if (gc)
-        if (auto* mh = gc->missionHandler.get()) mh->StartCounter();
-#endif
+        if (Corventa::IMissionReport* missions = gc->Missions()) missions->StartCounter();
     if (gc)
         if (RFPSUIController* hud = gc->uiController.get()) hud->ShowStartMessage();
     // 3.
