@@ -6,6 +6,7 @@
 #include "hud/register_dialogs.h"
 #include "menu/register.h"
 #include "missions/register.h"
+#include "missions/register_missions.h"
 #include "platform/animation/register.h"
 #include "platform/audio/audio.h"
 #include "platform/audio/register.h"
@@ -51,6 +52,7 @@ void RegisterAllTypes() {
     RegisterWavesTypes();
     RegisterHudTypes();
     RegisterMissionsTypes();
+    RegisterMissionKindTypes();
     RegisterMenuTypes();
 }
 

@@ -7,7 +7,9 @@
 #include "platform/character/weapons.h"
 #include "platform/engine/log.h"
 #include "platform/engine/time.h"
+#include "player/fps_player.h"
 #include "player/input_control.h"
+#include "waves/waves_handler.h"
 
 namespace Corventa {
 
@@ -48,6 +50,16 @@ void GameController::OnGameCompleted() {
     IsPaused = true;
     if (RFPSUIController* ui = uiController.get()) ui->OnGameCompleted();
     RecordSurvivalTime();
+}
+
+eng::Transform* GameController::PlayerTransform() const {
+    if (FPSPlayer* p = fpsPlayer.get()) return p->transform();
+    return nullptr;
+}
+
+eng::GameObject* GameController::WavesObject() const {
+    if (Waves::WavesHandler* w = wavesHandler.get()) return w->gameObject();
+    return nullptr;
 }
 
 void GameController::OnNextCover() {

@@ -67,6 +67,10 @@ public:
     IMissionReport* Missions() const { return dynamic_cast<IMissionReport*>(missionHandler.get()); }
     // The HUD's services, or null.
     IHudServices* Hud() const { return dynamic_cast<IHudServices*>(hudServices.get()); }
+    // The player's transform (null before the player exists) and the waves handler's object
+    // (null in levels without waves), for parts that only need where and whether.
+    eng::Transform* PlayerTransform() const;
+    eng::GameObject* WavesObject() const;
     // The kind of the level being played (Waves in scenes without a campaign level).
     LevelKind levelKind() const { return levelData ? levelData->kind : LevelKind::Waves; }
 

@@ -49,7 +49,7 @@ protected:
 TEST_F(CampaignSceneTest, TheSelectedLevelIsPlacedWithItsOverrides) {
     const Corventa::Campaign* campaign = Corventa::Campaign::Get();
     ASSERT_NE(campaign, nullptr);
-    ASSERT_GE(campaign->Count(), 2);
+    ASSERT_GE(campaign->Count(), 8);
     Corventa::GameController* hub = Load(2);
     ASSERT_NE(hub, nullptr);
     ASSERT_NE(hub->levelData, nullptr);

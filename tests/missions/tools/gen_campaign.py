@@ -52,21 +52,22 @@ def trigger(size):
     return {"type": "BoxCollider", "fields": {"isTrigger": True, "size": list(size), "center": [0, size[1] / 2, 0]}}
 
 def marker(kind):
-    return {"type": "MiniMapMarker", "fields": {"itemType": kind}}
+    return {"type": "MiniMapMarker", "fields": {"type": kind}}
 
 write(os.path.join(PREFABS, "MissionPlantingPoint.json"), {
     "comment": "A bomb planting point: a glowing pad; standing on it with a bomb offers the plant button.",
     "name": "PlantingPoint", "layer": 2,
-    "components": [trigger([3, 2, 3]), {"type": "BombPlantingPoint", "fields": {}}],
+    "components": [trigger([3, 2, 3]), {"type": "BombPlantingPoint", "fields": {}}, marker("BombPlantingPoint")],
     "children": [
         {"name": "Pad", "scale": [2.4, 0.05, 2.4], "position": [0, 0.03, 0], "components": [mesh("cylinder", [1, 0.45, 0.1, 1], False)]},
         {"name": "Beacon", "scale": [0.25, 1.2, 0.25], "position": [0, 1.2, 0], "components": [mesh("cylinder", [1, 0.6, 0.1, 1], False)]},
     ]})
 
-def bomb(name, comment, enemy):
+def bomb(name, comment, enemy, defusable=True):
+    contact = [trigger([3, 2, 3]), marker("BombDefuse")] if defusable else []
     return {
         "comment": comment, "name": name, "layer": 2,
-        "components": [trigger([3, 2, 3]),
+        "components": contact + [
                        {"type": "AudioSource", "fields": {"spatialBlend": 1, "volume": 0.8}},
                        {"type": "PlantedBombBehaviour", "fields": {
                            "blastEffect": "BombExplosion", "blastIndicator": "Indicator", "showDigit": "Digits",
@@ -83,14 +84,14 @@ def bomb(name, comment, enemy):
 
 write(os.path.join(PREFABS, "MissionBomb.json"), bomb("MissionBomb", "A bomb to defuse: armed when its mission starts.", False))
 write(os.path.join(PREFABS, "EnemyBomb.json"), bomb("EnemyBomb", "An enemy bomb: arms itself whenever it is shown.", True))
-write(os.path.join(PREFABS, "PlantedBomb.json"), bomb("PlantedBomb", "The bomb the player plants.", False))
+write(os.path.join(PREFABS, "PlantedBomb.json"), bomb("PlantedBomb", "The bomb the player plants: it is the player's own, so it offers no defusing.", False, False))
 write(os.path.join(PREFABS, "BombExplosion.json"), {
     "comment": "A bomb's blast: a big burst and one of the explosion sounds; gone after its lifetime.",
     "name": "BombExplosion",
     "components": [{"type": "ParticleBurst", "fields": {"playOnEnable": True, "emissionRate": 160, "lifetime": 1.4, "speed": 11,
                                                         "spreadAngle": 180, "gravity": 0.3, "drag": 1.2, "startSize": 1.2, "endSize": 0.2,
                                                         "startColor": [1, 0.7, 0.2, 1], "endColor": [0.2, 0.18, 0.18, 0]}},
-                   {"type": "BombDestroyer", "fields": {"Sounds": ["explosion", "grenade_explosion"], "LifeTimeObject": 2}}]})
+                   {"type": "BombDestroyer", "fields": {"Sounds": ["explosion"], "LifeTimeObject": 2}}]})
 
 def ui_rect(anchor, pos, size, pivot=(0.5, 0.5)):
     return {"type": "RectTransform", "fields": {"anchorMin": list(anchor), "anchorMax": list(anchor), "anchoredPosition": list(pos),
@@ -157,9 +158,28 @@ write(os.path.join(PREFABS, "MissionHostage.json"), {
         {"type": "HumanoidFigure", "fields": {"colors": {"skin": [0.8, 0.62, 0.5, 1], "shirt": [0.85, 0.85, 0.8, 1],
                                                          "pants": [0.3, 0.3, 0.45, 1], "boots": [0.2, 0.15, 0.1, 1], "helmet": [0.3, 0.2, 0.1, 1]}}},
         {"type": "NavMeshAgent", "fields": {"speed": 3, "radius": 0.35, "height": 1.8, "stoppingDistance": 0.5, "angularSpeed": 360, "acceleration": 8}},
-        trigger([3, 2, 3]),
+        trigger([3, 2, 3]), marker("Hostages"),
         {"type": "HostageRescue", "fields": {"particleObj": "Marker", "hasTarget": True}}],
     "children": [{"name": "Marker", "position": [0, 2.3, 0], "scale": [0.3, 0.3, 0.3], "components": [mesh("cone", [1, 0.85, 0.1, 1], False)]}]})
+
+# ---- the mission panel on the HUD ----
+hud_path = os.path.join(PREFABS, "HUD.json")
+hud = read(hud_path)
+panel = {"name": "MissionPanel", "active": False, "components": [
+    ui_rect((0.5, 1), (0, -255), (640, 130)),
+    {"type": "Image", "fields": {"color": [0, 0, 0, 0.55], "raycastTarget": False, "sprite": "rounded_panel", "type": "Sliced"}},
+    {"type": "MissionUIDetail", "fields": {"timerText": "MissionPanel/Time", "counterText": "MissionPanel/Counter",
+                                           "distanceText": "MissionPanel/Distance", "titleText": "MissionPanel/Title",
+                                           "iconImage": "MissionPanel/Icon"}}],
+    "children": [
+        {"name": "Icon", "components": [ui_rect((0, 0.5), (70, 0), (96, 96)), {"type": "Image", "fields": {"color": [1, 1, 1, 1], "raycastTarget": False}}]},
+        {"name": "Title", "components": [ui_rect((0, 1), (330, -32), (360, 48)), text("Mission", 34, (1, 0.85, 0.3, 1), True)]},
+        {"name": "Counter", "active": False, "components": [ui_rect((0, 0), (230, 36), (160, 48)), text("0 / 0", 34, bold=True)]},
+        {"name": "Distance", "components": [ui_rect((0, 0), (420, 36), (200, 48)), text("00  m", 34)]},
+        {"name": "Time", "components": [ui_rect((1, 0.5), (-80, 0), (150, 60)), text("00 : 00", 40, (1, 1, 1, 1), True)]}]}
+hud["children"] = [c for c in hud["children"] if c.get("name") != "MissionPanel"]
+hud["children"].insert(next(i for i, c in enumerate(hud["children"]) if c.get("name") == "Timer") + 1, panel)
+write(hud_path, hud)
 
 # ---- the four mission levels ----
 def waves_object(markers, max_enemy, in_wave):
@@ -205,16 +225,17 @@ layout("LayoutSnipers", "The town watched by three snipers on towers and roofs: 
        [waves_object([2, 5, 8, 11], 4, 1), sniper])
 
 rescue = handler({"rescueMission": [{"missionTime": 180, "maxValue": 3, "isIncremented": True,
-                                     "hostageRescues": ["Missions/Hostage 1", "Missions/Hostage 2"]}]})
+                                     "hostageRescues": ["Missions/Hostages North", "Missions/Hostages South"]}]})
+# Each group is a hostage with its guards: they appear together when the mission is taken.
 rescue["children"] = [
     {"name": "Safe Point", "position": [0, 0, -4]},
-    {"prefab": "MissionHostage", "name": "Hostage 1", "position": [-22, 0, 30], "active": False,
-     "overrides": {":HostageRescue.targetPoint": "Missions/Safe Point"}},
-    {"prefab": "MissionHostage", "name": "Hostage 2", "position": [24, 0, -22], "active": False,
-     "overrides": {":HostageRescue.targetPoint": "Missions/Safe Point"}},
-    {"prefab": "EnemyPistol", "name": "Guard 1", "position": [-20, 0, 28], "overrides": SOLDIER_GUARD},
-    {"prefab": "EnemyPistol", "name": "Guard 2", "position": [-24, 0, 26], "overrides": SOLDIER_GUARD},
-    {"prefab": "EnemyPistol", "name": "Guard 3", "position": [22, 0, -20], "overrides": SOLDIER_GUARD}]
+    {"name": "Hostages North", "position": [-22, 0, 30], "active": False, "children": [
+        {"prefab": "MissionHostage", "name": "Hostage", "overrides": {":HostageRescue.targetPoint": "Missions/Safe Point"}},
+        {"prefab": "EnemyPistol", "name": "Guard 1", "position": [2.5, 0, -2], "overrides": SOLDIER_GUARD},
+        {"prefab": "EnemyPistol", "name": "Guard 2", "position": [-2.5, 0, -3], "overrides": SOLDIER_GUARD}]},
+    {"name": "Hostages South", "position": [24, 0, -22], "active": False, "children": [
+        {"prefab": "MissionHostage", "name": "Hostage", "overrides": {":HostageRescue.targetPoint": "Missions/Safe Point"}},
+        {"prefab": "EnemyPistol", "name": "Guard 3", "position": [-2, 0, 2.5], "overrides": SOLDIER_GUARD}]}]
 layout("LayoutHostages", "The town with two hostages held by gangsters: kill the guards, free the hostages.",
        [waves_object([0, 4, 8], 3, 1), rescue])
 
