@@ -166,7 +166,7 @@ write(os.path.join(PREFABS, "MissionHostage.json"), {
 hud_path = os.path.join(PREFABS, "HUD.json")
 hud = read(hud_path)
 panel = {"name": "MissionPanel", "active": False, "components": [
-    ui_rect((0.5, 1), (0, -255), (640, 130)),
+    ui_rect((0.5, 1), (0, -255), (700, 130)),
     {"type": "Image", "fields": {"color": [0, 0, 0, 0.55], "raycastTarget": False, "sprite": "rounded_panel", "type": "Sliced"}},
     {"type": "MissionUIDetail", "fields": {"timerText": "MissionPanel/Time", "counterText": "MissionPanel/Counter",
                                            "distanceText": "MissionPanel/Distance", "titleText": "MissionPanel/Title",
@@ -176,7 +176,7 @@ panel = {"name": "MissionPanel", "active": False, "components": [
         {"name": "Title", "components": [ui_rect((0, 1), (330, -32), (360, 48)), text("Mission", 34, (1, 0.85, 0.3, 1), True)]},
         {"name": "Counter", "active": False, "components": [ui_rect((0, 0), (230, 36), (160, 48)), text("0 / 0", 34, bold=True)]},
         {"name": "Distance", "components": [ui_rect((0, 0), (420, 36), (200, 48)), text("00  m", 34)]},
-        {"name": "Time", "components": [ui_rect((1, 0.5), (-80, 0), (150, 60)), text("00 : 00", 40, (1, 1, 1, 1), True)]}]}
+        {"name": "Time", "components": [ui_rect((1, 0.5), (-110, 0), (200, 60)), text("00 : 00", 40, (1, 1, 1, 1), True)]}]}
 hud["children"] = [c for c in hud["children"] if c.get("name") != "MissionPanel"]
 hud["children"].insert(next(i for i, c in enumerate(hud["children"]) if c.get("name") == "Timer") + 1, panel)
 write(hud_path, hud)
