@@ -4,6 +4,7 @@
 // hostage guards to the fight. Like the rest of the autopilot it only presses widgets and moves
 // the stick; it reads where things are as a player reads the screen and the map.
 #include <cmath>
+#include <cstdlib>
 
 #include "app/autoplay.h"
 #include "core/game_controller.h"
@@ -100,22 +101,30 @@ bool Autopilot::WalkTo(eng::Vec3 goal, float arrive) {
     eng::Vec3 d = next - me;
     float yawErr = eng::mathf::DeltaAngle(YawOf(fwd), YawOf(d));
     Look(yawErr, -PitchOf(fwd));
-    float strafe = 0.f;
+    float strafe = 0.f, forward = std::fabs(yawErr) < 40.f ? 1.f : 0.f;
     if ((me - m.lastPos).Magnitude() < 0.02f) {
         if (m.stuckSince == 0) m.stuckSince = ticks_;
-    } else {
+    } else if (ticks_ > m.stuckSince + 150) {
         m.stuckSince = 0;
     }
-    if (m.stuckSince && ticks_ > m.stuckSince + 30) {
+    // Stopped by something low: jump it, as a thumb on the jump button would; still stuck, back
+    // off sideways and plan again.
+    std::string jump;
+    if (RFPSUIController* hud = hub->uiController.get())
+        if (eng::Transform* j = hud->transform()->Find("Jump")) jump = j->Path();
+    uint64_t stuckFor = m.stuckSince ? ticks_ - m.stuckSince : 0;
+    if (!jump.empty()) Hold(jump, stuckFor > 20 && stuckFor < 28);
+    if (stuckFor > 60) {
         strafe = float(strafeSign_);
-        m.nextPath = ticks_;  // plan again from where the walk stopped
-        if (ticks_ > m.stuckSince + 120) {
+        forward = stuckFor < 110 ? -0.6f : 0.6f;
+        m.nextPath = ticks_;
+        if (stuckFor > 150) {
             strafeSign_ = -strafeSign_;
-            m.stuckSince = ticks_;
+            m.stuckSince = 0;
         }
     }
     m.lastPos = me;
-    Walk(std::fabs(yawErr) < 40.f ? 1.f : 0.f, strafe);
+    Walk(forward, strafe);
     return false;
 }
 
@@ -190,6 +199,10 @@ bool Autopilot::PlayMissions() {
     eng::Transform* target = m->getTarget();
     if (!target) return false;
     WalkTo(target->position(), 0.6f);
+    if (std::getenv("CORVENTA_AUTOPILOT_DEBUG") && ticks_ % 60 == 0)
+        eng::Log::Infof("autopilot mission %s: me=(%.1f,%.1f) target %s (%.1f,%.1f) corners=%zu",
+                        eng::EnumName(m->type).c_str(), me.x, me.z, target->gameObject()->name.c_str(),
+                        target->position().x, target->position().z, mission_->path.corners.size());
     return true;
 }
 

@@ -198,8 +198,10 @@ def layout(name, comment, children):
                                                   "children": [{"prefab": "LayoutTownGeometry", "name": "Geometry"}] + children})
 
 plant = handler({"PlantingMission": [{"missionTime": 150, "maxValue": 2, "isIncremented": True,
-                                      "bombPlantingSpot": ["Missions/Point A", "Missions/Point B"]}]})
+                                      "bombPlantingSpot": ["Missions/Point A", "Missions/Point B"]}],
+                 "sniperMissions": [{"missionTime": 120, "sniperObjects": ["Missions/Roof Sniper"]}]})
 plant["children"] = [
+    {"prefab": "EnemySniper", "name": "Roof Sniper", "position": [-18, 6.3, 34], "rotation": [0, 180, 0], "active": False},
     {"prefab": "MissionPlantingPoint", "name": "Point A", "position": [-30, 0, 19], "active": False},
     {"prefab": "MissionPlantingPoint", "name": "Point B", "position": [30, 0, -18], "active": False},
     {"prefab": "MissionBombPlanting", "name": "BombPlanting"}]
@@ -207,16 +209,21 @@ layout("LayoutBombPlant", "The town with two planting points: plant both bombs i
        [waves_object([0, 3, 6, 9], 4, 1), plant])
 
 defuse = handler({"DefusingMission": [{"missionTime": 120, "maxValue": 2, "isIncremented": True,
-                                       "bombDefuseSpot": ["Missions/Bomb A", "Missions/Bomb B"]}]})
+                                       "bombDefuseSpot": ["Missions/Bomb A", "Missions/Bomb B"]}],
+                  "PlantingMission": [{"missionTime": 90, "bombPlantingSpot": ["Missions/Point C"]}]})
 defuse["children"] = [
+    {"prefab": "MissionPlantingPoint", "name": "Point C", "position": [0, 0, -17], "active": False},
+    {"prefab": "MissionBombPlanting", "name": "BombPlanting"},
     {"prefab": "MissionBomb", "name": "Bomb A", "position": [25, 0, 20], "active": False},
     {"prefab": "EnemyBomb", "name": "Bomb B", "position": [-26, 0, -20], "active": False}]
 layout("LayoutBombDefuse", "The town with two bombs set by the enemy: defuse both before they go off.",
        [waves_object([1, 4, 7, 10], 4, 1), defuse])
 
 sniper = handler({"sniperMissions": [{"missionTime": 180, "maxValue": 3, "isIncremented": True,
-                                      "sniperObjects": ["Missions/Sniper 1", "Missions/Sniper 2", "Missions/Sniper 3"]}]})
+                                      "sniperObjects": ["Missions/Sniper 1", "Missions/Sniper 2", "Missions/Sniper 3"]}],
+                  "DefusingMission": [{"missionTime": 120, "bombDefuseSpot": ["Missions/Bomb C"]}]})
 sniper["children"] = [
+    {"prefab": "MissionBomb", "name": "Bomb C", "position": [-18, 0, 8], "active": False},
     {"prefab": "LevelTower", "name": "Tower West", "position": [-40, 0, -30]},
     {"prefab": "EnemySniper", "name": "Sniper 1", "position": [2, 5.2, 40], "rotation": [0, 180, 0], "active": False},
     {"prefab": "EnemySniper", "name": "Sniper 2", "position": [-40, 5.2, -30], "rotation": [0, 45, 0], "active": False},
@@ -225,10 +232,12 @@ layout("LayoutSnipers", "The town watched by three snipers on towers and roofs: 
        [waves_object([2, 5, 8, 11], 4, 1), sniper])
 
 rescue = handler({"rescueMission": [{"missionTime": 180, "maxValue": 3, "isIncremented": True,
-                                     "hostageRescues": ["Missions/Hostages North", "Missions/Hostages South"]}]})
+                                     "hostageRescues": ["Missions/Hostages North", "Missions/Hostages South"]}],
+                  "sniperMissions": [{"missionTime": 120, "sniperObjects": ["Missions/Tower Sniper"]}]})
 # Each group is a hostage with its guards: they appear together when the mission is taken.
 rescue["children"] = [
     {"name": "Safe Point", "position": [0, 0, -4]},
+    {"prefab": "EnemySniper", "name": "Tower Sniper", "position": [2, 5.2, 40], "rotation": [0, 180, 0], "active": False},
     {"name": "Hostages North", "position": [-22, 0, 30], "active": False, "children": [
         {"prefab": "MissionHostage", "name": "Hostage", "overrides": {":HostageRescue.targetPoint": "Missions/Safe Point"}},
         {"prefab": "EnemyPistol", "name": "Guard 1", "position": [2.5, 0, -2], "overrides": SOLDIER_GUARD},
@@ -258,13 +267,13 @@ campaign = {"type": "Campaign", "fields": {"levels": [
     waves_level("Last Stand", 11, 12, 12, 3, 20,
                 "Their last push: the whole company is coming. Survive it and the town is ours."),
     mission_level("Demolition", "LayoutBombPlant",
-                  "Plant a bomb at both enemy supply points marked on your map before the time runs out.", bombs=1),
+                  "Plant a bomb at both enemy supply points marked on your map before the time runs out, and silence the sniper on the roof.", bombs=1),
     mission_level("Ticking Town", "LayoutBombDefuse",
-                  "The enemy has set two bombs in town. Take the defuse kit, find them and defuse them in time.", kits=1),
+                  "The enemy has set two bombs in town. Take the defuse kit, find them and defuse them in time, then blow their depot.", bombs=1, kits=1),
     mission_level("Overwatch", "LayoutSnipers",
-                  "Three snipers hold the roofs and the towers. Take every one of them down."),
+                  "Three snipers hold the roofs and the towers. Take every one of them down, and defuse the bomb they guard.", kits=1),
     mission_level("Safe Return", "LayoutHostages",
-                  "Gangsters hold two townspeople. Kill their guards and free the hostages."),
+                  "Gangsters hold two townspeople. Kill their guards and free the hostages; a sniper watches from the tower."),
 ]}}
 write(os.path.join(ASSETS, "Campaign.json"), campaign)
 print("campaign written")
