@@ -65,6 +65,16 @@ TEST_F(CampaignSceneTest, TheSelectedLevelIsPlacedWithItsOverrides) {
     EXPECT_LE(hub->maxLevelEnemies, campaign->Level(2)->killTargetMax);
 }
 
+TEST_F(CampaignSceneTest, ReplayingLoadsTheSameLevelAgain) {
+    ASSERT_NE(Load(6), nullptr);
+    world.LoadScene("Gameplay");  // what the panels' replay button does
+    for (int i = 0; i < 3; ++i) world.Step(1.f / 60);
+    Corventa::GameController* hub = Corventa::GameController::Instance();
+    ASSERT_NE(hub, nullptr);
+    EXPECT_EQ(hub->level, 6);
+    EXPECT_NE(world.Find("Level/Layout/Missions"), nullptr);
+}
+
 TEST_F(CampaignSceneTest, ALevelOutsideTheCampaignPlaysTheFirstOne) {
     eng::Log::SetCapture(true);
     eng::Log::ClearCaptured();
