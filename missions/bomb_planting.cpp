@@ -201,6 +201,15 @@ void BombPlantingController::Awake() {
     if (!_instance) _instance = this;
 }
 
+void BombPlantingController::Update() {
+    if (!inScene) return;
+    GameController* hub = Hub();
+    if (!hub || !hub->IsPaused) return;
+    StopRoutine(planting_);
+    planting_ = {};
+    Settings(false);
+}
+
 void BombPlantingController::SetPlayerShown(bool shown) {
     // Only the drawing goes: the player's and the HUD's routines (mission countdown, shield,
     // vitals) must keep running through the scene.

@@ -135,6 +135,9 @@ public:
     void StartBombPlanting(bool isStartPlant);
 
     void Awake() override;
+    // Leaves the planting scene when the level pauses under it (death, time over, the end), so
+    // the dialogs and panels of the HUD are seen.
+    void Update() override;
 
     BOOST_DESCRIBE_CLASS(BombPlantingController, (eng::Component),
                          (hasBomb, ui, eventsReceiver, animatedModel, blastBombPrefab, bombInstantiatePoint, mainPlayer,

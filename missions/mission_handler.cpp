@@ -242,6 +242,12 @@ MissionDetail MissionHandler::Detail() const {
 
 void MissionHandler::StartMission() {
     RemoveDialogHandlers();
+    // The offer was replaced by the die dialog, whose "Yes" this is not meant for: offer again
+    // once play resumes.
+    if (!LevelPlaying()) {
+        StartCounter();
+        return;
+    }
     if (IHudServices* hud = Hud()) hud->HideDialog();
     if (!currentMission || currentMission == &placeholder) return;
     GameController* hub = Hub();

@@ -264,3 +264,14 @@ TEST_F(BombTest, AHostagesRecoveryContinuesAcrossLeavingAndComingBack) {
     StepSeconds(101.f);
     EXPECT_FALSE(h->gameObject()->activeSelf()) << "no safe point: gone 100 s later";
 }
+
+TEST_F(PlantingTest, DyingInThePlantingSceneBringsThePlayerAndHudBack) {
+    controller->ShowBomb(point);
+    controller->StartBombPlanting(true);
+    Step(5);
+    hub->IsPaused = true;  // the die dialog
+    Step();
+    EXPECT_FALSE(controller->inScene);
+    EXPECT_TRUE(hud->visible);
+    EXPECT_TRUE(body->enabled());
+}

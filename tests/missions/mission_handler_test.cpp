@@ -253,3 +253,18 @@ TEST(MissionText, LabelsReadAsThePanelShowsThem) {
     };
     for (const Case& c : cases) EXPECT_EQ(c.got, c.want);
 }
+
+TEST_F(HandlerTest, TheDieDialogsYesDoesNotStartAnOfferItReplaced) {
+    MakeHandler();
+    Corventa::Mission::BombPlant m;
+    m.bombPlantingSpot.push_back(Target("Point", {150, 0, 0}));
+    handler->PlantingMission.push_back(m);
+    Wake(false);
+    ASSERT_NE(Offer(), nullptr);
+    hub->IsPaused = true;  // died with the offer up: the die dialog took the popup
+    hud->PressYes();       // its "Watch Video"
+    EXPECT_FALSE(handler->hasMission);
+    hub->IsPaused = false;
+    StepSeconds(handler->nextMissionTime + 0.5f);
+    EXPECT_EQ(hud->Count("Mission :Bomb Plant Mission"), 2) << "offered again once play resumed";
+}
