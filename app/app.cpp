@@ -16,6 +16,10 @@
 #include "app/register_all.h"
 #include "app/scenario.h"
 #include "bench/workloads/workloads.h"
+#include "core/game_controller.h"
+#include "core/globals.h"
+#include "core/level_data.h"
+#include "core/player_profile.h"
 #include "platform/animation/animator.h"
 #include "platform/engine/application.h"
 #include "platform/engine/log.h"
@@ -85,6 +89,25 @@ int RunBench(const Options& o) {
     return 2;
 }
 
+// The campaign level Gameplay plays: --level, else the level the player selected, else 1.
+bool SelectLevel(const Options& o) {
+    const Corventa::Campaign* campaign = Corventa::Campaign::Get();
+    int count = campaign ? campaign->Count() : 0;
+    if (o.level) {
+        if (*o.level > count) {
+            std::fprintf(stderr, "corventa: --level %d is not in the campaign (levels 1..%d)\n", *o.level, count);
+            return false;
+        }
+        Globals::currentLevelNumber = *o.level;
+        return true;
+    }
+    if (auto* profile = eng::Assets::Get<MainMenuManager>("MainMenuManager")) {
+        int selected = profile->SelectedLevel();
+        if (selected >= 1 && selected <= count) Globals::currentLevelNumber = selected;
+    }
+    return true;
+}
+
 }  // namespace
 
 int Main(int argc, char** argv) {
@@ -121,6 +144,7 @@ int Main(int argc, char** argv) {
                 errors.push_back(ex.what());
             }
         }
+        for (auto& e : Corventa::CheckCampaign()) errors.push_back(e);
         for (auto& e : errors) std::fprintf(stderr, "%s\n", e.c_str());
         std::printf("%s: %zu problem(s)\n", eng::Content::Dir().c_str(), errors.size());
         return errors.empty() ? 0 : 1;
@@ -140,6 +164,7 @@ int Main(int argc, char** argv) {
         return 1;
     }
 
+    if (!SelectLevel(o)) return 2;
     std::string scene = o.scene.empty() ? "0" : o.scene;
     if (!world.LoadSceneNow(scene)) {
         std::fprintf(stderr, "corventa: scene \"%s\" failed to load (see the error above)\n", scene.c_str());
@@ -224,6 +249,13 @@ int Main(int argc, char** argv) {
     report["seed"] = o.seed;
     if (!report.contains("result")) report["result"] = "running";
     fe.FillReport(report);
+    if (auto* hub = Corventa::GameController::Instance(); hub && hub->levelData) {
+        report["level"] = {{"number", hub->level}, {"name", hub->levelData->name},
+                           {"kind", eng::EnumName(hub->levelData->kind)}};
+        json kinds = json::array();
+        for (auto k : hub->completedMissions) kinds.push_back(eng::EnumName(k));
+        report["missionsCompleted"] = kinds;
+    }
     rusage ru{};
     getrusage(RUSAGE_SELF, &ru);
     report["peakMemoryKiB"] = ru.ru_maxrss;

@@ -144,6 +144,7 @@ void Autopilot::Level() {
         if (hud->_pause->resumeButton) Click(hud->_pause->resumeButton->gameObject());
         return;
     }
+    if (PlayMissions()) return;
     if (AnswerDialog()) return;
     if (CloseBriefing()) return;
     Fight();

@@ -9,6 +9,7 @@
 // Tick() once per frame before the world steps. The same seed and frame step give the same run.
 // In the menu scenes it presses the way into play ("Play"); after a level ends it presses the
 // panel's replay button a few seconds later (soak runs keep playing).
+#include <memory>
 #include <string>
 
 #include <nlohmann/json.hpp>
@@ -44,6 +45,12 @@ private:
     bool FindAimPoint();
     bool Click(eng::GameObject* go);
     bool VisibleFromCamera(eng::Vec3 point, eng::Transform* target) const;
+    // Missions (autoplay_missions.cpp): true when it played this frame.
+    struct MissionState;
+    bool PlayMissions();
+    bool WalkTo(eng::Vec3 goal, float arrive);
+    void Hold(const std::string& path, bool down);
+    std::shared_ptr<MissionState> mission_;
 
     mutable nlohmann::json report_;
     std::string result_ = "running";

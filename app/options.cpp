@@ -13,6 +13,7 @@ Usage: corventa [options]
 Play:
   (no options)              open the game window at the start scene
   --scene NAME|NUMBER       start at this scene (name or build number)
+  --level N                 the campaign level Gameplay plays (default: the selected one, else 1)
   --fullscreen              start fullscreen (F11 toggles)
   --no-vsync                do not wait for the display's refresh
   --fps-cap N               limit frames per second
@@ -66,6 +67,7 @@ std::optional<Options> ParseOptions(int argc, char** argv, std::string& error) {
         if (a == "--help" || a == "-h") o.help = true;
         else if (a == "--headless") o.headless = true;
         else if (a == "--scene") { if (!(v = value("--scene"))) return std::nullopt; o.scene = v; }
+        else if (a == "--level") { if (!number("--level", d) || d < 1 || d != double(int(d))) { if (error.empty()) error = "--level must be a whole number >= 1"; return std::nullopt; } o.level = int(d); }
         else if (a == "--frames") { if (!number("--frames", d) || d < 0) { if (error.empty()) error = "--frames must be >= 0"; return std::nullopt; } o.frames = int(d); }
         else if (a == "--seconds") { if (!number("--seconds", d) || d < 0) { if (error.empty()) error = "--seconds must be >= 0"; return std::nullopt; } o.seconds = d; }
         else if (a == "--seed") { if (!number("--seed", d)) return std::nullopt; o.seed = (unsigned long long)d; }

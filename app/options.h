@@ -9,6 +9,7 @@ struct Options {
     bool help = false;
     bool headless = false;
     std::string scene;           // name or build number; "" = the start scene (0)
+    std::optional<int> level;    // campaign level played in Gameplay (1-based)
     std::optional<int> frames;   // run this many frames, then stop
     std::optional<double> seconds;  // or this much game time
     unsigned long long seed = 1;

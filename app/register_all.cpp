@@ -7,6 +7,7 @@
 #include "hud/register_dialogs.h"
 #include "menu/register.h"
 #include "missions/register.h"
+#include "missions/register_missions.h"
 #include "platform/animation/register.h"
 #include "platform/audio/audio.h"
 #include "platform/audio/register.h"
@@ -52,6 +53,7 @@ void RegisterAllTypes() {
     RegisterWavesTypes();
     RegisterHudTypes();
     RegisterMissionsTypes();
+    RegisterMissionKindTypes();
     RegisterMenuTypes();
 }
 

@@ -52,6 +52,16 @@ void GameController::OnGameCompleted() {
     if (menuManager) menuManager->Flush();
 }
 
+eng::Transform* GameController::PlayerTransform() const {
+    if (eng::Component* p = AsComponent(fpsPlayer)) return p->transform();
+    return nullptr;
+}
+
+eng::GameObject* GameController::WavesObject() const {
+    if (eng::Component* w = AsComponent(wavesHandler)) return w->gameObject();
+    return nullptr;
+}
+
 void GameController::OnNextCover() {
     if (ICoverPath* path = As<ICoverPath>(inputControl)) path->NextDestination();
 }

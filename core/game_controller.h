@@ -2,8 +2,14 @@
 // The gameplay hub: one per gameplay scene. Level components register themselves here when
 // they are created, enabled or started, find each other through it, and report the end of the
 // level to it. Reach it with GameController::Instance(); look it up on each use.
+#include <vector>
+
 #include "core/enums.h"
 #include "core/game_data.h"
+#include "core/hud_services.h"
+#include "core/interfaces.h"
+#include "core/level_data.h"
+#include "core/mission_report.h"
 #include "core/player_profile.h"
 #include "platform/engine/reflect.h"
 #include "platform/engine/world.h"
@@ -14,7 +20,6 @@ class CameraHandler;
 class UI_Aim;
 class RFPSUIController;
 namespace Corventa::Waves { class WavesHandler; }
-namespace Corventa::Mission { class MissionHandler; }
 namespace Corventa::Inventory { class PlayerInventoryAction; }
 namespace character { class CharacterModel; }
 
@@ -42,7 +47,7 @@ public:
     float survivalTime = 0.f;                   // game clock when the hub was created, seconds
     eng::Ref<eng::Component> miniMap;           // set by the mini map on creation
     eng::Ref<Waves::WavesHandler> wavesHandler;  // set when the wave controller is enabled
-    eng::Ref<Mission::MissionHandler> missionHandler;  // set by the mission handler on creation
+    eng::Ref<eng::Component> missionHandler;    // set by the mission handler on creation
     eng::Ref<Inventory::PlayerInventoryAction> ivAction;  // first one enabled
     Controller::GameData* gameData = nullptr;   // the level data asset (authored)
     MainMenuManager* menuManager = nullptr;     // the player profile asset (authored)
@@ -53,6 +58,22 @@ public:
     static GameController* Instance() { return eng::FindInstance(_instance); }
 
     bool isLevelEnded = false;  // failed or completed; a level ends once
+    // The campaign level being played (set by the level loader); null in scenes without one.
+    const LevelData* levelData = nullptr;
+    eng::Ref<eng::Component> hudServices;       // set by the HUD on creation
+    // The kinds of the missions completed in this level, in order (the mission handler adds).
+    std::vector<Mission::MissionType> completedMissions;
+
+    // The level's mission controller, or null.
+    IMissionReport* Missions() const { return As<IMissionReport>(missionHandler); }
+    // The HUD's services, or null.
+    IHudServices* Hud() const { return dynamic_cast<IHudServices*>(hudServices.get()); }
+    // The player's transform (null before the player exists) and the waves handler's object
+    // (null in levels without waves), for parts that only need where and whether.
+    eng::Transform* PlayerTransform() const;
+    eng::GameObject* WavesObject() const;
+    // The kind of the level being played (Waves in scenes without a campaign level).
+    LevelKind levelKind() const { return levelData ? levelData->kind : LevelKind::Waves; }
 
     // End of the level. Each ends the level once: a later call of either is ignored, so the
     // survival time is recorded once.

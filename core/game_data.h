@@ -1,7 +1,8 @@
 #pragma once
 // The level data shared by every scene that names it ("GameData", content/assets/GameData.json):
-// bomb, defuse-kit and key counters, mission and door icons, the mini-map marker table. Its
-// counters keep their values from level to level for the life of the process.
+// bomb, defuse-kit and key counters, mission and door icons, the mini-map marker table. The bomb
+// and key counters belong to the level being played: StartLevel resets them when a level starts.
+// Defuse kits are inventory items and stay with the player from level to level.
 #include <string>
 #include <vector>
 
@@ -57,6 +58,12 @@ public:
 
     // The icon at `id`, or null (logged) when the table has none there.
     Sprite* getMissionIcon(int id) const;
+    // A level starts: no key, the level's `bombs`, and at least `defuseKits` kits.
+    void StartLevel(int bombs, int defuseKits) {
+        _data.hasLockKey = false;
+        _data.hasBomb = bombs;
+        if (_data.hasDefuseKit < defuseKits) _data.hasDefuseKit = defuseKits;
+    }
     void SetBomb(int amount) { _data.hasBomb += amount; }
     void SetDefuseKit(int amount) { _data.hasDefuseKit += amount; }
     void UsedBomb() { _data.hasBomb -= 1; }

@@ -1,19 +1,21 @@
 #pragma once
-// What others need of the level's mission controller: the running mission's kind and a progress
-// report (a dying hostage guard or sniper). The mission handler implements this; levels without
-// one report nothing.
+// What the rest of the level needs of its mission controller: the running mission's kind, a
+// progress report, and arming the next offer (the player's start does that). The mission
+// handler implements it; levels without one report nothing and offer nothing.
 #include "core/enums.h"
 #include "platform/engine/object.h"
 #include "platform/engine/world.h"
 
-namespace Corventa::Mission {
+namespace Corventa {
 
 class IMissionReport {
 public:
     virtual ~IMissionReport() = default;
     // The kind of the current mission; None when there is no current mission.
-    virtual MissionType CurrentMissionType() const = 0;
-    virtual void UpdateMission(MissionType type) = 0;
+    virtual Mission::MissionType CurrentMissionType() const = 0;
+    virtual void UpdateMission(Mission::MissionType type) = 0;
+    // Arms the next mission offer. A controller that only counts has none to arm.
+    virtual void StartCounter() {}
 
     // The first active component implementing this in the loaded scene, or null.
     static IMissionReport* Find() {
@@ -35,4 +37,8 @@ private:
     }
 };
 
+}  // namespace Corventa
+
+namespace Corventa::Mission {
+using ::Corventa::IMissionReport;
 }  // namespace Corventa::Mission

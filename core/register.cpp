@@ -2,8 +2,10 @@
 
 #include "core/game_controller.h"
 #include "core/game_data.h"
-#include "core/player_profile.h"
+#include "core/level_data.h"
+#include "core/level_loader.h"
 #include "core/mini_map_marker.h"
+#include "core/player_profile.h"
 #include "core/rfps_sound_controller.h"
 #include "platform/engine/assets.h"
 
@@ -16,6 +18,8 @@ void RegisterCoreTypes() {
     eng::Registry::RegisterComponent<GameController>("GameController");
     eng::Registry::RegisterComponent<RfpsSoundController>("RfpsSoundController");
     eng::Registry::RegisterComponent<MiniMap::MiniMapMarker>("MiniMapMarker");
+    eng::Registry::RegisterComponent<LevelLoader>("LevelLoader");
+    eng::Registry::RegisterDataAsset<Campaign>("Campaign");
 
     eng::Registry::RegisterDataAsset<GameData>("GameData");
     eng::Assets::SetLoader<GameData>([](const std::string& name) {

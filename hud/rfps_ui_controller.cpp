@@ -1,9 +1,12 @@
 #include "hud/rfps_ui_controller.h"
 
 #include "core/game_controller.h"
+#include "hud/dialog.h"
 #include "hud/hud_text.h"
+#include "hud/screen_fader.h"
 #include "platform/engine/log.h"
 #include "platform/engine/time.h"
+#include "platform/ui/rect_transform.h"
 #include "platform/ui/sprite.h"
 #include "player/input_control.h"
 
@@ -15,7 +18,10 @@ InputControl* RFPSUIController::Input() const {
 }
 
 void RFPSUIController::Awake() {
-    if (GameController* hub = GameController::Instance()) hub->uiController = this;
+    if (GameController* hub = GameController::Instance()) {
+        hub->uiController = this;
+        hub->hudServices = this;
+    }
     using Corventa::LevelEvents;
     LevelEvents::levelEnded.Add<&RFPSUIController::OnLevelEnded>(this);
     LevelEvents::killCountChanged.Add<&RFPSUIController::ShowKillCount>(this);
@@ -196,12 +202,10 @@ eng::Routine RFPSUIController::Defusing() {
         ShowProgressBar(fill, "Defusing Bomb " + hud_text::Percent00(fill) + " %");
         co_await eng::NextFrame{};
         if (!isDefusing) {
-            // Let go early (or exactly at the end): nothing is defused, and every routine the
-            // HUD runs stops with it.
+            // Let go early (or exactly at the end): nothing is defused. Only the defusing stops:
+            // the die and time-over countdowns and the panels' openings run on.
             HideProgress();
             defuseRoutine_ = {};
-            timerRoutine_ = {};
-            StopAllRoutines();
             co_return;
         }
         if (currentTime < defuseTime) continue;
@@ -286,3 +290,66 @@ void RFPSUIController::ShowKillCount(int Kill, int Max) {
 }
 
 void RFPSUIController::OnGenericButtonClick() { onClick.Raise(); }
+
+// ---- services for level objects ----
+
+namespace {
+bool Owns(eng::Handle held, const eng::Object* o) {
+    return o && held.index != 0 && eng::ObjectTable::Get(held) == o;
+}
+}  // namespace
+
+void RFPSUIController::ShowActionButton(Corventa::Sprite* sprite, bool isShow, const eng::Object* owner) {
+    if (isShow) {
+        actionOwner_ = owner ? owner->handle() : eng::Handle{};
+        ShowButton(sprite, true);
+        return;
+    }
+    // Leaving one point while still inside another keeps the other's button.
+    if (owner && eng::ObjectTable::Get(actionOwner_) && !Owns(actionOwner_, owner)) return;
+    actionOwner_ = {};
+    ShowButton(sprite, false);
+}
+
+bool RFPSUIController::OwnsActionButton(const eng::Object* owner) const { return Owns(actionOwner_, owner); }
+
+void RFPSUIController::ShowDefuseButton(bool isActive, float _defuseTime, const eng::Object* owner) {
+    if (isActive) {
+        defuseOwner_ = owner ? owner->handle() : eng::Handle{};
+        ShowDefuseBombButton(true, _defuseTime);
+        return;
+    }
+    if (owner && eng::ObjectTable::Get(defuseOwner_) && !Owns(defuseOwner_, owner)) return;
+    defuseOwner_ = {};
+    ShowDefuseBombButton(false, _defuseTime);
+}
+
+bool RFPSUIController::OwnsDefuseButton(const eng::Object* owner) const { return Owns(defuseOwner_, owner); }
+
+void RFPSUIController::ShowDialog(const char* title, const char* positive, const char* negative,
+                                  const char* instruction, bool fullScreen) {
+    if (auto* d = Corventa::Controller::Dialog::Instance()) d->Show(title, positive, negative, instruction, nullptr, fullScreen);
+    else eng::Log::Warning(std::string("no dialog to show \"") + (title ? title : "") + "\"");
+}
+
+void RFPSUIController::HideDialog() {
+    if (auto* d = Corventa::Controller::Dialog::Instance()) d->DeActive();
+}
+
+eng::Event<>& RFPSUIController::DialogYes() { return Corventa::Controller::Dialog::YesButton; }
+eng::Event<>& RFPSUIController::DialogNo() { return Corventa::Controller::Dialog::NoButton; }
+
+void RFPSUIController::Fade(float holdSeconds) {
+    if (auto* f = Corventa::Controller::ScreenFader::Instance()) {
+        f->Fade(holdSeconds);
+        return;
+    }
+    // No fader in this scene: the switch happens at once, unseen or not.
+    Corventa::Controller::ScreenFader::Switch.Raise();
+}
+
+eng::Event<>& RFPSUIController::FadeSwitch() { return Corventa::Controller::ScreenFader::Switch; }
+
+void RFPSUIController::SetHudVisible(bool visible) {
+    if (auto* c = GetComponent<ui::Canvas>()) c->setEnabled(visible);
+}

@@ -15,6 +15,7 @@
 
 #include <boost/describe.hpp>
 
+#include "core/hud_services.h"
 #include "core/interfaces.h"
 #include "core/level_events.h"
 #include "core/sprite.h"
@@ -31,7 +32,7 @@
 
 class InputControl;
 
-class RFPSUIController : public eng::Component, public Corventa::ICountdown {
+class RFPSUIController : public eng::Component, public Corventa::ICountdown, public Corventa::IHudServices {
 public:
     using ButtonClick = eng::Event<>;  // no arguments, no result
     using Timer = eng::Event<>;
@@ -110,7 +111,7 @@ public:
     void ShowDefuseBombButton(bool isActive, float _defuseTime);
     void OnDefuseButtonClick(bool isPressed);
     // Timer label "mm : ss"; shown when timeSec > 0 (first and third forms) or when isActive.
-    void ShowTimerText(float timeSec);
+    void ShowTimerText(float timeSec) override;
     void ShowTimerText(float timeSec, bool isActive);
     void ShowTimerText(float timeSec, const std::string& description);
     void StartTimer(float totalTime) override;
@@ -121,6 +122,23 @@ public:
     // Kills and maximum, "03/07", with the fill bar.
     void ShowKillCount(int Kill, int Max);
     void OnGenericButtonClick();
+
+    // ---- the services level objects reach through the hub (core/hud_services.h) ----
+    void ShowActionButton(Corventa::Sprite* sprite, bool isShow, const eng::Object* owner) override;
+    bool OwnsActionButton(const eng::Object* owner) const override;
+    eng::Event<>& ActionClicked() override { return onClick; }
+    void ShowDefuseButton(bool isActive, float _defuseTime, const eng::Object* owner) override;
+    bool OwnsDefuseButton(const eng::Object* owner) const override;
+    eng::Event<>& BombDefused() override { return OnBombDefused; }
+    eng::Event<>& TimerEnd() override { return End; }
+    void ShowDialog(const char* title, const char* positive, const char* negative, const char* instruction,
+                    bool fullScreen) override;
+    void HideDialog() override;
+    eng::Event<>& DialogYes() override;
+    eng::Event<>& DialogNo() override;
+    void Fade(float holdSeconds) override;
+    eng::Event<>& FadeSwitch() override;
+    void SetHudVisible(bool visible) override;
 
     void Awake() override;
     void Start() override;
@@ -151,4 +169,6 @@ private:
     eng::Routine Defusing();
     eng::RoutineHandle timerRoutine_;
     eng::RoutineHandle defuseRoutine_;
+    eng::Handle actionOwner_{};  // who showed the action button last
+    eng::Handle defuseOwner_{};  // who showed the defuse button last
 };

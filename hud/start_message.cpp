@@ -25,15 +25,23 @@ void StartMessage::OnEnable() {
 }
 
 void StartMessage::Message() {
-    randomEnemy = eng::Random::Range(5, 10);
-    if (ui::Text* t = description.get())
-        t->text = "Kill :" + std::to_string(randomEnemy) + "  Enemy " + "\n" +
-                  " It is the survival of the fittest situation where you have to gun down all the passengers "
-                  "landed along, before they take on you. Make sure you are the last man standing to win the "
-                  "game!";
     GameController* hub = GameController::Instance();
+    // The campaign level sets the range of the draw and may tell its own story; a target of 0
+    // (a mission level) is not drawn and shows no kill counter.
+    const LevelData* level = hub ? hub->levelData : nullptr;
+    int lo = level ? level->killTargetMin : 5, hi = level ? level->killTargetMax : 9;
+    randomEnemy = hi > 0 ? eng::Random::Range(lo, hi + 1) : 0;
+    std::string story = level && !level->briefing.empty()
+                            ? " " + level->briefing
+                            : std::string(" It is the survival of the fittest situation where you have to gun down all the "
+                                          "passengers landed along, before they take on you. Make sure you are the last man "
+                                          "standing to win the game!");
+    if (ui::Text* t = description.get())
+        t->text = randomEnemy > 0 ? "Kill :" + std::to_string(randomEnemy) + "  Enemy " + "\n" + story
+                                  : (level ? level->name : std::string()) + "\n" + story;
     if (!hub) return;
     hub->maxLevelEnemies = randomEnemy;
+    if (randomEnemy <= 0) return;  // a mission level shows no kill counter
     Corventa::LevelEvents::killCountChanged.Raise(0, randomEnemy);  // the HUD's counter
 }
 

@@ -106,6 +106,8 @@ void FPSPlayer::Start() {
     }
     GameController* gc = GameController::Instance();
     // 2. Missions start counting; the HUD greets the player.
+    if (gc)
+        if (Corventa::IMissionReport* missions = gc->Missions()) missions->StartCounter();
     Corventa::LevelEvents::playerStarted.Raise();
     // 3.
     targetTransform.Position = transform()->position();

@@ -141,6 +141,8 @@ void WavesHandler::EnemyKilled() {
         profile->UpdateAchievements(Achievements::Type::EnemyKill, 1);
         profile->UpdateStatistics(Statistics::Type::EnemyKill, 1);
     }
+    // A level without a kill target (a mission level) is not ended by its waves.
+    if (hub->maxLevelEnemies <= 0) return;
     LevelEvents::killCountChanged.Raise(killedEnemies, hub->maxLevelEnemies);  // the HUD's counter
     if (killedEnemies >= hub->maxLevelEnemies) {
         hub->OnGameCompleted();

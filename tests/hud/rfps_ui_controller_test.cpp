@@ -148,7 +148,9 @@ TEST_F(DefuseTest, HoldingForTheWholeTimeDefusesOnceAndHidesTheDialogASecondLate
     EXPECT_EQ(counter->n, 1);
 }
 
-TEST_F(DefuseTest, ReleasingEarlyRaisesNothingAndStopsTheCountdown) {
+// Letting go early stops the defusing only: the die and time-over countdowns run on and still
+// end the level.
+TEST_F(DefuseTest, ReleasingEarlyRaisesNothingAndLeavesTheCountdownRunning) {
     hud->StartTimer(10.f);
     hud->ShowDefuseBombButton(true, 10.f);
     hud->OnDefuseButtonClick(true);
@@ -158,8 +160,9 @@ TEST_F(DefuseTest, ReleasingEarlyRaisesNothingAndStopsTheCountdown) {
     EXPECT_FALSE(dialog->activeSelf());
     EXPECT_EQ(msg->text, "Progress..");
     EXPECT_EQ(fill->fillAmount, 0.f);
-    EXPECT_FALSE(hud->countdownRunning());
+    EXPECT_TRUE(hud->countdownRunning());
     StepSeconds(8.f);
+    EXPECT_FALSE(hud->countdownRunning()) << "the countdown reached its end";
     EXPECT_EQ(counter->n, 0);
     EXPECT_TRUE(button->activeSelf()) << "the button stays for another try";
 }

@@ -1,0 +1,3 @@
+#pragma once
+// Registers the mission handler, the mission panel, bomb planting, the live bombs and hostages.
+void RegisterMissionKindTypes();
