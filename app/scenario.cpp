@@ -168,14 +168,16 @@ std::string CheckExpect(const json& s, const char* kind, std::set<std::string>& 
 
 // The step's kind and its shape; "" when well formed.
 std::string CheckStep(const json& s, std::string& kind) {
-    static const char* const kCore[] = {"wait", "wait_real", "frames", "timescale", "set", "call", "until",
+    // "frames" is also an option of moves and drags, so it is the kind only when nothing else is.
+    static const char* const kCore[] = {"wait", "wait_real", "timescale", "set", "call", "until",
                                         "expect", "dump", "activate", "deactivate", "move"};
     kind.clear();
     for (const char* k : kCore)
         if (s.contains(k)) { kind = k; break; }
     if (kind.empty())
         for (auto& [k, ext] : Steps())
-            if (s.contains(k)) { kind = k; break; }
+            if (s.contains(k) && k != "pointer_move") { kind = k; break; }
+    if (kind.empty() && s.contains("frames")) kind = "frames";
     if (kind.empty()) {
         std::string first = s.begin().key();
         return "unknown step kind \"" + first + "\"";

@@ -31,70 +31,6 @@
 //   the time scale (0 freezes the game clock):
 //     {"timescale": 0.5}
 //     {"timescale": 1}
-// Values and calls ("args" are checked against the method's parameters: numbers, whole
-// numbers, true/false, strings or null, enumeration names, object paths, asset names):
-//     {"set": "Player:FPSPlayer.hitPoints", "value": 80}
-//     {"set": "asset:MainMenuManager/mainMenuDetails.totalCash", "value": 500}
-//     {"set": "static:Globals/currentLevelNumber", "value": 3}
-//     {"call": "asset:MainMenuManager/consumeCash", "args": [120]}
-//     {"call": "Player:FPSPlayer.HealPlayer", "args": [-10, false]}
-//     {"call": "Hub:GameController.ChangeWeapon", "args": [4, 30]}
-//     {"call": "HUD:RFPSUIController.ShowTimerText", "args": [75, "Bomb"]}
-//     {"call": "Dialog:Dialog.Show", "args": ["Title", "Yes", null, null, null, false]}
-//     {"call": "Dialog:Dialog.DeActive"}
-//     {"call": "static:Dialog/NoButton"}
-// Objects (move takes world values; "local": true for the parent's space; rotation in Euler
-// degrees):
-//     {"deactivate": "Crate 1"}
-//     {"activate": "Crate 1"}
-//     {"move": "Crate 1", "position": [4, 0.5, 6], "rotation": [0, 90, 0]}
-// Checks. `expect` checks now; `until` runs frames until the check holds or "timeout" seconds of
-// frames pass (default 60; a frozen clock still ends it), and waits through a missing object,
-// as across a scene load. A check
-// compares with "equals", "near" (with "tolerance", default 0.001; also lists of numbers),
-// "greater", "less", "contains" (text in a text, an element in a list, a key in a record),
-// "matches" (a regular expression searched in a text) and "length" (a list's or text's length:
-// a number, or a check as {"greater": 2}); several keys must all hold. An operand written
-// {"of": address} is read from the scene at the time of the check.
-//     {"expect": "Player:FPSPlayer.hitPoints", "equals": 70}
-//     {"expect": "Player:FPSPlayer.hitPoints", "less": {"of": "Player:FPSPlayer.maximumHitPoints"}}
-//     {"expect": "asset:MainMenuManager/mainMenuDetails.totalCash", "near": 380, "tolerance": 0.5}
-//     {"expect": "static:Globals/currentLevelNumber", "greater": 2, "less": 4}
-//     {"expect": "static:Dialog/YesButton", "equals": 0}
-//     {"expect": "Dialog:Dialog.currentDialogBox", "matches": "^Dialog/(Small|Large)$"}
-//     {"expect": "Waves:WavesHandler.markers", "length": {"greater": 2}}
-//     {"expect": "Waves:WavesHandler.markers", "contains": "Waves/Marker 2"}
-//     {"expect": "asset:MainMenuManager/gameStats[0].Title", "contains": "Kill"}
-//     {"expect": "time", "greater": 0.5}
-//     {"expect": "timeScale", "equals": 1}
-// Objects: "exists", "active" (in the hierarchy), world "position" and "rotation" (with
-// "tolerance", default 0.001 m and 0.1 degrees; "local": true for the parent's space):
-//     {"expect": "Pool/Bullet[3]", "exists": true}
-//     {"expect": "Pool/Bullet[99]", "exists": false}
-//     {"expect": "Crate 1", "active": true}
-//     {"expect": "Crate 1", "position": [4, 0.5, 6], "tolerance": 0.01}
-//     {"expect": "Crate 1", "rotation": [0, 90, 0], "tolerance": 0.5}
-// Counting objects (a path whose last name may be "*" for every child or "**" for everything
-// under it; "component" and "active" filter), and log lines ("level": info, warning or error;
-// "regex": true to match rather than contain). Without a comparison they must be at least one;
-// "absent": true asks for none.
-//     {"expect": {"count": "Pool/Bullet"}, "equals": 20}
-//     {"expect": {"count": "Pool/*", "active": true}, "equals": 0}
-//     {"expect": {"count": "**", "component": "AudioSource"}, "greater": 1}
-//     {"expect": {"log": "current Weapon"}}
-//     {"expect": {"log": "^current Weapon :\\w+$", "regex": true, "level": "info"}, "greater": 0}
-//     {"expect": {"log": "no such line", "level": "error"}, "absent": true}
-//     {"expect": "log", "contains": "current Weapon"}
-//     {"until": {"log": "Weapon"}, "timeout": 2}
-//     {"until": "Player:FPSPlayer.hitPoints", "greater": 50, "timeout": 5}
-// Sound and animation are seen through fields: a source's "playingClip" (its main clip while it
-// plays, else null) and "lastOneShot"; process-wide, static:AudioPlayback/lastOneShot and
-// oneShots (how many were asked for); an animator's "parameters" (by name) and "layers" (per
-// layer: name, state, next, normalizedTime, weight).
-//     {"expect": "SoundController/Music:AudioSource.playingClip", "contains": "music"}
-//     {"expect": "static:AudioPlayback/oneShots", "greater": -1}
-//     {"expect": "FPSMAIN/Player/Model:Animator.layers", "length": {"greater": 0}}
-//     {"expect": "FPSMAIN/Player/Model:Animator.parameters", "contains": "Speed"}
 // Widgets and input, as a finger would: press, release and click a widget at its centre (it
 // must be the top-most thing there); drag it by a delta; or press, move and release one
 // scripted finger at a screen point ([x, y] pixels, bottom-left origin) or at a widget's centre
@@ -105,7 +41,8 @@
 //     {"expect": "HUD/StartMessage", "visible": true}
 //     {"click": "HUD/StartMessage/Start"}
 //     {"frames": 2}
-//     {"expect": "HUD/Kills", "text": {"matches": "^\\d\\d$"}}
+//     {"expect": "HUD/KillCount/Text", "text": {"matches": "^\\d\\d/\\d\\d$"}}
+//     {"expect": "HUD/KillCount/Fill", "fill": 0, "tolerance": 0.01}
 //     {"press": "HUD/Fire"}
 //     {"release": "HUD/Fire"}
 //     {"press": {"widget": "HUD/Joystick", "offset": [0, 0]}}
@@ -116,7 +53,71 @@
 //     {"release": [940, 310]}
 //     {"drag": "HUD/AimArea", "delta": [30, 0], "frames": 2}
 //     {"axis": "Horizontal", "value": 0}
-//     {"button": "Fire1", "down": false}
+//     {"button": "fire", "down": false}
+// Values and calls ("args" are checked against the method's parameters: numbers, whole
+// numbers, true/false, strings or null, enumeration names, object paths, asset names):
+//     {"set": "Player:FPSPlayer.hitPoints", "value": 80}
+//     {"set": "asset:MainMenuManager/mainMenuDetails.totalCash", "value": 500}
+//     {"set": "static:Globals/currentLevelNumber", "value": 3}
+//     {"call": "asset:MainMenuManager/consumeCash", "args": [120]}
+//     {"call": "Player:FPSPlayer.HealPlayer", "args": [-10, false]}
+//     {"call": "Hub:GameController.ChangeWeapon", "args": [4, 30]}
+//     {"call": "HUD:RFPSUIController.ShowTimerText", "args": [75, "Bomb"]}
+//     {"call": "Dialog:Dialog.Show", "args": ["Title", "Yes", null, null, null, false]}
+// Checks. `expect` checks now; `until` runs frames until the check holds or "timeout" seconds of
+// frames pass (default 60; a frozen clock still ends it), and waits through a missing object,
+// as across a scene load. A check compares with "equals", "near" (with "tolerance", default
+// 0.001; also lists of numbers), "greater", "less", "contains" (text in a text, an element in a
+// list, a key in a record), "matches" (a regular expression searched in a text) and "length" (a
+// list's or text's length: a number, or a check as {"greater": 2}); several keys must all hold.
+// An operand written {"of": address} is read from the scene at the time of the check.
+//     {"expect": "Player:FPSPlayer.hitPoints", "equals": 70}
+//     {"expect": "Player:FPSPlayer.hitPoints", "less": {"of": "Player:FPSPlayer.maximumHitPoints"}}
+//     {"expect": "asset:MainMenuManager/mainMenuDetails.totalCash", "near": 380, "tolerance": 0.5}
+//     {"expect": "static:Globals/currentLevelNumber", "greater": 2, "less": 4}
+//     {"expect": "HUD/Timer/Text", "text": {"contains": "01 : 15"}}
+//     {"expect": "Dialog:Dialog.currentDialogBox", "matches": "^Dialog/(Small|Large)$"}
+//     {"expect": "Waves:WavesHandler.waveEnemy.shadowList", "length": {"greater": 2}}
+//     {"expect": "Waves:WavesHandler.waveEnemy.shadowList", "contains": "Waves/Marker 2"}
+//     {"expect": "asset:MainMenuManager/gameStats[0]", "contains": "Title"}
+//     {"expect": "time", "greater": 0.5}
+//     {"expect": "timeScale", "equals": 1}
+//     {"call": "Dialog:Dialog.DeActive"}
+//     {"expect": "static:Dialog/NoButton", "greater": -1}
+//     {"call": "static:Dialog/NoButton"}
+// Objects (move takes world values; "local": true for the parent's space; rotation in Euler
+// degrees), and checks on them: "exists", "active" (in the hierarchy), world "position" and
+// "rotation" (with "tolerance", default 0.001 m and 0.1 degrees; "local": true for the parent's
+// space):
+//     {"deactivate": "Crate 1"}
+//     {"expect": "Crate 1", "active": false}
+//     {"activate": "Crate 1"}
+//     {"move": "Crate 1", "position": [4, 0.5, 6], "rotation": [0, 90, 0]}
+//     {"expect": "Crate 1", "position": [4, 0.5, 6], "tolerance": 0.01}
+//     {"expect": "Crate 1", "rotation": [0, 90, 0], "tolerance": 0.5}
+//     {"expect": "Pool/Bullet[3]", "exists": true}
+//     {"expect": "Pool/Bullet[99]", "exists": false}
+// Counting objects (a path whose last name may be "*" for every child or "**" for everything
+// under it; "component" and "active" filter), and log lines ("level": info, warning or error;
+// "regex": true to match rather than contain). Without a comparison they must be at least one;
+// "absent": true asks for none.
+//     {"expect": {"count": "Pool/Bullet"}, "equals": 20}
+//     {"expect": {"count": "Pool/Enemy", "active": true}, "greater": 0}
+//     {"expect": {"count": "**", "component": "AudioSource"}, "greater": 1}
+//     {"expect": {"log": "current Weapon"}}
+//     {"expect": {"log": "^current Weapon :\\w+$", "regex": true, "level": "info"}, "greater": 0}
+//     {"expect": {"log": "no such line", "level": "error"}, "absent": true}
+//     {"expect": "log", "contains": "current Weapon"}
+//     {"until": {"log": "current Weapon"}, "timeout": 2}
+//     {"until": "Player:FPSPlayer.hitPoints", "greater": 50, "timeout": 5}
+// Sound and animation are seen through fields: a source's "playingClip" (its main clip while it
+// plays, else null), "lastOneShot" and "isPlaying"; process-wide, static:AudioPlayback/
+// lastOneShot and oneShots (how many were asked for); an animator's "parameters" (by name) and
+// "layers" (per layer: name, state, next, normalizedTime, weight).
+//     {"expect": "SoundController/Music:AudioSource.playingClip", "equals": null}
+//     {"expect": "static:AudioPlayback/oneShots", "greater": 0}
+//     {"expect": "Player/Model:Animator.layers[Base].state", "equals": "Locomotion"}
+//     {"expect": "Player/Model:Animator.parameters", "contains": "Grounded"}
 // The object tree with components, fields, world positions and rotations, into the report:
 //     {"dump": "after"}
 // ---- end of the step language ----

@@ -2,6 +2,7 @@
 
 #include "core/game_controller.h"
 #include "core/game_data.h"
+#include "core/globals.h"
 #include "core/main_menu_manager.h"
 #include "core/rfps_sound_controller.h"
 #include "platform/character/model.h"
@@ -19,6 +20,7 @@ void RegisterCoreTypes() {
     using namespace Corventa::Controller;
     eng::Registry::RegisterComponent<GameController>("GameController");
     eng::Registry::RegisterComponent<RfpsSoundController>("RfpsSoundController");
+    eng::Registry::RegisterStatics<Globals>("Globals");
 
     eng::Registry::RegisterDataAsset<GameData>("GameData");
     eng::Assets::SetLoader<GameData>([](const std::string& name) {

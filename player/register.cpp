@@ -21,7 +21,9 @@ void RegisterPlayerTypes() {
     static bool done = false;
     if (done) return;
     done = true;
-    eng::Registry::RegisterComponent<FPSPlayer>("FPSPlayer");
+    eng::Registry::RegisterComponent<FPSPlayer>("FPSPlayer")
+        .AddMethod<&FPSPlayer::HealPlayer>("HealPlayer")
+        .AddMethod<&FPSPlayer::UseShield>("UseShield");
     eng::Registry::RegisterComponent<InputControl>("InputControl");
     eng::Registry::RegisterComponent<SmoothMouseLook>("SmoothMouseLook");
     eng::Registry::RegisterComponent<UI_Aim>("UI_Aim");

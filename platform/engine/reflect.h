@@ -135,6 +135,9 @@ struct TypeInfo {
         methods.push_back(std::move(m));
         return *this;
     }
+    // A method with its signature, for classes whose Boost.Describe list is full (it takes about
+    // fifty names): AddMethod<&FPSPlayer::HealPlayer>("HealPlayer").
+    template <auto Fn> TypeInfo& AddMethod(std::string n);
     // A read-only value computed from the object (an animator's parameters, a source's clip):
     // listed with the fields, so dumps and scenarios see it.
     TypeInfo& AddProperty(std::string n, std::function<json(const void* obj)> get) {
@@ -502,6 +505,12 @@ template <class R, class C, class... A> struct FnTraits<R (C::*)(A...) const> : 
 template <class R, class C, class... A> struct FnTraits<R (C::*)(A...) noexcept> : FnTraits<R (C::*)(A...)> {};
 template <class R, class C, class... A> struct FnTraits<R (C::*)(A...) const noexcept> : FnTraits<R (C::*)(A...)> {};
 
+template <class F> struct FnClass { using type = void; };
+template <class R, class C, class... A> struct FnClass<R (C::*)(A...)> { using type = C; };
+template <class R, class C, class... A> struct FnClass<R (C::*)(A...) const> { using type = C; };
+template <class R, class C, class... A> struct FnClass<R (C::*)(A...) noexcept> { using type = C; };
+template <class R, class C, class... A> struct FnClass<R (C::*)(A...) const noexcept> { using type = C; };
+
 template <class R> json ResultJson(R&& r) {
     using U = std::remove_cvref_t<R>;
     using X = std::remove_cv_t<std::remove_pointer_t<U>>;
@@ -638,6 +647,16 @@ TypeInfo& Registry::RegisterComponent(const char* name) {
     if constexpr (boost::describe::has_describe_members<T>::value) detail::CollectMembers<T>(ti);
     ti.createComponent = [] { return std::unique_ptr<Component>(new T()); };
     return Insert(std::move(ti));
+}
+
+template <auto Fn>
+TypeInfo& TypeInfo::AddMethod(std::string n) {
+    using Fp = decltype(Fn);
+    using C = typename detail::FnClass<Fp>::type;
+    MethodInfo m = detail::MakeSignature<C>("", Fn, typename detail::FnTraits<Fp>::Args{});
+    m.name = std::move(n);
+    signatures.push_back(std::move(m));
+    return *this;
 }
 
 template <class T>
