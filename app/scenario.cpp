@@ -9,6 +9,7 @@
 #include "platform/engine/log.h"
 #include "platform/engine/reflect.h"
 #include "platform/engine/world.h"
+#include "platform/input/input.h"
 
 namespace app {
 
@@ -33,13 +34,15 @@ std::map<std::string, Extension>& Expectations() {
 
 // ---- load-time checks ----
 
+std::string Plain(double d) { return std::floor(d) == d && std::fabs(d) < 1e15 ? std::to_string(static_cast<long long>(d)) : json(d).dump(); }
+
 std::string NumberIn(const json& s, const char* key, double lo, double hi, bool whole = false) {
     const json& v = s[key];
     if (!v.is_number()) return std::string("\"") + key + "\" takes a number, got " + Short(v);
     double d = v.get<double>();
     if (whole && std::floor(d) != d) return std::string("\"") + key + "\" takes a whole number, got " + Short(v);
     if (!(d >= lo && d <= hi))
-        return std::string("\"") + key + "\" must be between " + json(lo).dump() + " and " + json(hi).dump() + ", got " + Short(v);
+        return std::string("\"") + key + "\" must be between " + Plain(lo) + " and " + Plain(hi) + ", got " + Short(v);
     return "";
 }
 
@@ -94,6 +97,11 @@ std::string CheckExpect(const json& s, const char* kind, std::set<std::string>& 
                 const eng::TypeInfo* t = eng::Registry::Find(subj["component"].get<std::string>());
                 if (!t || !t->createComponent) return "no registered component type \"" + subj["component"].get<std::string>() + "\"";
             }
+        } else if (subj.contains("axis")) {
+            if (subj.size() != 1 || !subj["axis"].is_string()) return "an axis check is {\"axis\": name}";
+            comparisons();
+            if (!HasComparison(s)) return "an axis check needs equals, near, greater or less";
+            return CheckComparison(s);
         } else if (subj.contains("log")) {
             for (auto it = subj.begin(); it != subj.end(); ++it)
                 if (it.key() != "log" && it.key() != "level" && it.key() != "regex")
@@ -114,7 +122,7 @@ std::string CheckExpect(const json& s, const char* kind, std::set<std::string>& 
                 }
             }
         } else {
-            return std::string("\"") + kind + "\" takes an address, an object path, {\"count\": ...} or {\"log\": ...}";
+            return std::string("\"") + kind + "\" takes an address, an object path, {\"count\": ...}, {\"log\": ...} or {\"axis\": ...}";
         }
         comparisons();
         keys.insert("absent");
@@ -275,6 +283,10 @@ json Vec(eng::Vec3 v) { return json::array({v.x, v.y, v.z}); }
 // One evaluation of an expect/until step: "" when it holds.
 std::string Evaluate(const json& s, const json& subj, ScenarioContext& ctx) {
     eng::World& w = *ctx.world;
+    if (subj.is_object() && subj.contains("axis")) {
+        std::string e = Compare(w, s, json(input::Input::GetVirtualAxis(subj["axis"].get<std::string>())));
+        return e.empty() ? "" : "axis " + subj["axis"].get<std::string>() + ": " + e;
+    }
     if (subj.is_object()) {
         json got = subj.contains("count") ? json(CountObjects(w, subj)) : json(LogMatches(subj));
         if (s.value("absent", false)) return got == 0 ? "" : "expected none, found " + got.dump();

@@ -431,8 +431,7 @@ std::string Call(eng::World& w, const std::string& address, const json& args, js
             continue;
         }
         eng::LoadContext ctx;
-        ctx.file = "<scenario>";
-        ctx.objectPath = a.text;
+        ctx.file = Signature(*m);
         ctx.resolve = [&w](std::string_view p) { return FindObject(w, std::string(p)); };
         try {
             json r = m->invoke(t.obj, args, ctx);
@@ -440,7 +439,7 @@ std::string Call(eng::World& w, const std::string& address, const json& args, js
             return "";
         } catch (const eng::ContentError& e) {
             // The arguments did not fit this overload (nothing was called): try the next.
-            why = Signature(*m) + ": " + e.what();
+            why = e.what();
         } catch (const std::exception& e) {
             return Signature(*m) + " failed: " + e.what();
         }

@@ -156,8 +156,9 @@ void RegisterUiScenarioSteps() {
     });
 
     auto object = [](ScenarioContext& ctx, const json& s, eng::GameObject*& go) -> std::string {
-        go = scn::FindObject(*ctx.world, s["expect"].is_string() ? s["expect"].get<std::string>() : s["until"].get<std::string>());
-        return go ? "" : "no object \"" + (s.contains("expect") ? s["expect"] : s["until"]).get<std::string>() + "\"";
+        std::string path = (s.contains("expect") ? s["expect"] : s["until"]).get<std::string>();
+        go = scn::FindObject(*ctx.world, path);
+        return go ? "" : "no object \"" + path + "\"";
     };
     auto boolean = [](const char* key) {
         return [key](const json& s) -> std::string {

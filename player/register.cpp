@@ -23,7 +23,8 @@ void RegisterPlayerTypes() {
     done = true;
     eng::Registry::RegisterComponent<FPSPlayer>("FPSPlayer")
         .AddMethod<&FPSPlayer::HealPlayer>("HealPlayer")
-        .AddMethod<&FPSPlayer::UseShield>("UseShield");
+        .AddMethod<&FPSPlayer::UseShield>("UseShield")
+        .AddMethod<static_cast<void (FPSPlayer::*)(float, eng::Transform*, bool)>(&FPSPlayer::ApplyDamage)>("ApplyDamage");
     eng::Registry::RegisterComponent<InputControl>("InputControl");
     eng::Registry::RegisterComponent<SmoothMouseLook>("SmoothMouseLook");
     eng::Registry::RegisterComponent<UI_Aim>("UI_Aim");
