@@ -20,6 +20,7 @@
 // pointers to assets (T* with T derived from eng::Asset) by asset name.
 #include <boost/describe.hpp>
 #include <boost/mp11.hpp>
+#include <cmath>
 #include <functional>
 #include <limits>
 #include <tuple>
@@ -255,14 +256,28 @@ void FromJson(const json& j, T& out, LoadContext& ctx) {
         if (!j.is_boolean()) detail::ThrowType(ctx, "a bool", j);
         out = j.get<bool>();
     } else if constexpr (std::is_integral_v<U>) {
+        // A value the field cannot hold is refused (converting it would be undefined).
         if (!j.is_number()) detail::ThrowType(ctx, "a number", j);
-        if (j.is_number_float()) {
+        using L = std::numeric_limits<U>;
+        bool inRange;
+        if (j.is_number_unsigned()) {
+            inRange = j.get<uint64_t>() <= uint64_t(L::max());
+        } else if (j.is_number_integer()) {
+            int64_t v = j.get<int64_t>();
+            inRange = v < 0 ? L::is_signed && v >= int64_t(L::lowest()) : uint64_t(v) <= uint64_t(L::max());
+        } else {
             double d = j.get<double>();
-            if (d != double(int64_t(d))) detail::ThrowType(ctx, "a whole number", j);
+            if (!std::isfinite(d) || std::floor(d) != d) detail::ThrowType(ctx, "a whole number", j);
+            inRange = d >= double(L::lowest()) && d < std::ldexp(1.0, L::digits);
         }
-        out = static_cast<U>(j.get<double>());
+        if (!inRange) ctx.Fail("out of range: " + j.dump());
+        if (j.is_number_float()) out = static_cast<U>(j.get<double>());
+        else if (j.is_number_unsigned()) out = static_cast<U>(j.get<uint64_t>());
+        else out = static_cast<U>(j.get<int64_t>());
     } else if constexpr (std::is_floating_point_v<U>) {
         if (!j.is_number()) detail::ThrowType(ctx, "a number", j);
+        double d = j.get<double>();
+        if (!std::isfinite(d) || std::fabs(d) > double(std::numeric_limits<U>::max())) ctx.Fail("out of range: " + j.dump());
         out = j.get<U>();
     } else if constexpr (std::is_same_v<U, std::string>) {
         if (!j.is_string()) detail::ThrowType(ctx, "a string", j);
@@ -477,15 +492,11 @@ template <class P> struct Arg {
                 if (!out) ctx.Fail("object \"" + j.get<std::string>() + "\" has no component of the parameter's type");
             }
         } else if constexpr (kValue) {
-            if constexpr (std::is_integral_v<U> && !std::is_same_v<U, bool>) {
-                // A value the type cannot hold is refused rather than wrapped.
-                if (j.is_number()) {
-                    double d = j.get<double>();
-                    if (!(d >= double(std::numeric_limits<U>::lowest()) && d <= double(std::numeric_limits<U>::max())))
-                        ctx.Fail("out of range: " + j.dump());
-                }
-            }
             FromJson(j, out, ctx);
+            if constexpr (std::is_enum_v<U> && boost::describe::has_describe_enumerators<U>::value) {
+                // A call gets only the enumeration's declared values, also when given by number.
+                if (!detail::EnumToName(out)) ctx.Fail("no value " + j.dump() + " in " + Kind());
+            }
         } else {
             ctx.Fail("cannot be given from data");
         }
