@@ -22,6 +22,8 @@ struct Extension {
     StepHandler run;
     std::set<std::string> keys;
     StepCheck check;
+    // Registered with neither keys nor a check: its other keys are its own business.
+    bool open() const { return keys.empty() && !check; }
 };
 std::map<std::string, Extension>& Steps() {
     static std::map<std::string, Extension> m;
@@ -148,6 +150,7 @@ std::string CheckExpect(const json& s, const char* kind, std::set<std::string>& 
         return CheckComparison(s);
     }
     // An object path: exactly one property.
+    if (auto e = CheckObjectPath(what); !e.empty()) return e;
     std::vector<std::string> props;
     for (const char* p : {"exists", "active", "position", "rotation"})
         if (s.contains(p)) props.push_back(p);
@@ -171,6 +174,8 @@ std::string CheckExpect(const json& s, const char* kind, std::set<std::string>& 
     }
     Extension& ext = Expectations()[p];
     keys.insert(ext.keys.begin(), ext.keys.end());
+    if (ext.open())
+        for (auto it = s.begin(); it != s.end(); ++it) keys.insert(it.key());
     return ext.check ? ext.check(s) : "";
 }
 
@@ -218,9 +223,11 @@ std::string CheckStep(const json& s, std::string& kind) {
         err = StringKey(s, k);
     } else if (kind == "activate" || kind == "deactivate") {
         err = StringKey(s, k);
+        if (err.empty()) err = CheckObjectPath(s[k].get<std::string>());
     } else if (kind == "move" && s["move"].is_string()) {
+        err = CheckObjectPath(s["move"].get<std::string>());
         keys.insert({"position", "rotation", "local"});
-        if (!s.contains("position") && !s.contains("rotation")) err = "moving an object takes \"position\" and/or \"rotation\"";
+        if (err.empty() && !s.contains("position") && !s.contains("rotation")) err = "moving an object takes \"position\" and/or \"rotation\"";
         if (err.empty() && s.contains("position")) err = Vec3Key(s, "position");
         if (err.empty() && s.contains("rotation")) err = Vec3Key(s, "rotation");
         if (err.empty() && s.contains("local")) err = BoolKey(s, "local");
@@ -230,6 +237,7 @@ std::string CheckStep(const json& s, std::string& kind) {
         if (it == Steps().end()) return "step kind \"" + kind + "\" is not available in this build";
         keys.insert(it->second.keys.begin(), it->second.keys.end());
         if (it->second.check) err = it->second.check(s);
+        if (err.empty() && it->second.open()) return "";
     }
     if (!err.empty()) return err;
     for (auto it = s.begin(); it != s.end(); ++it)

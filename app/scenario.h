@@ -95,6 +95,8 @@
 //     {"move": "Crate 1", "position": [4, 0.5, 6], "rotation": [0, 90, 0]}
 //     {"expect": "Crate 1", "position": [4, 0.5, 6], "tolerance": 0.01}
 //     {"expect": "Crate 1", "rotation": [0, 90, 0], "tolerance": 0.5}
+//     {"move": "Tower/Leg[1]", "rotation": [0, 10, 0], "local": true}
+//     {"expect": "Tower/Leg[1]", "rotation": [0, 10, 0], "local": true}
 //     {"expect": "Pool/Bullet[3]", "exists": true}
 //     {"expect": "Pool/Bullet[99]", "exists": false}
 // Counting objects (a path whose last name may be "*" for every child or "**" for everything
@@ -110,6 +112,8 @@
 //     {"expect": "log", "contains": "current Weapon"}
 //     {"until": {"log": "current Weapon"}, "timeout": 2}
 //     {"until": "Player:FPSPlayer.hitPoints", "greater": 50, "timeout": 5}
+// A virtual axis (the joystick's, the keys') as the game reads it:
+//     {"expect": {"axis": "Horizontal"}, "near": 0, "tolerance": 0.01}
 // Sound and animation are seen through fields: a source's "playingClip" (its main clip while it
 // plays, else null), "lastOneShot" and "isPlaying"; process-wide, static:AudioPlayback/
 // lastOneShot and oneShots (how many were asked for); an animator's "parameters" (by name) and
@@ -146,7 +150,8 @@ using StepCheck = std::function<std::string(const nlohmann::json& step)>;
 class Scenario {
 public:
     // Extension steps (widgets, axes) keyed by the step's first key, with the other keys they
-    // take and an optional shape check. A step with a key not in `keys` is refused at load.
+    // take and an optional shape check. With keys or a check, a step with a key not in `keys` is
+    // refused at load; with neither, any other keys are let through.
     static void RegisterStep(const std::string& key, StepHandler h, std::vector<std::string> keys = {},
                              StepCheck check = {});
     // Expectation kinds on objects, keyed by the property ("text", "visible", ...), with the

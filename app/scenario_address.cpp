@@ -238,16 +238,7 @@ std::string ParseAddress(const std::string& text, Address& out) {
         out.type = text.substr(colon + 1, dot - colon - 1);
         memberText = text.substr(dot + 1);
         // Check the object path's brackets now, so a typo fails before the run.
-        size_t start = 0;
-        while (start <= out.path.size()) {
-            size_t slash = out.path.find('/', start);
-            std::string seg = out.path.substr(start, slash == std::string::npos ? std::string::npos : slash - start);
-            std::string name;
-            long idx;
-            if (seg.empty() || !SplitIndex(seg, name, idx)) return "object path \"" + out.path + "\" is malformed";
-            if (slash == std::string::npos) break;
-            start = slash + 1;
-        }
+        if (auto e = CheckObjectPath(out.path); !e.empty()) return e;
     }
     if (!ParseMemberPath(memberText, out.member, out.rest)) return "member path \"" + memberText + "\" in \"" + text + "\" is malformed";
     return "";
@@ -297,6 +288,19 @@ std::string CheckArgs(const Address& a, const json& args) {
         if (ok) return "";
     }
     return why;
+}
+
+std::string CheckObjectPath(const std::string& path) {
+    size_t start = 0;
+    while (true) {
+        size_t slash = path.find('/', start);
+        std::string seg = path.substr(start, slash == std::string::npos ? std::string::npos : slash - start);
+        std::string name;
+        long idx;
+        if (seg.empty() || !SplitIndex(seg, name, idx)) return "object path \"" + path + "\" is malformed";
+        if (slash == std::string::npos) return "";
+        start = slash + 1;
+    }
 }
 
 eng::GameObject* FindObject(eng::World& w, const std::string& path) {

@@ -42,6 +42,8 @@ std::string ParseAddress(const std::string& text, Address& out);
 // Load-time check: the type exists and has the member (a field, or a method when `call`).
 std::string CheckAddress(const Address& a, bool call);
 
+// "" or why the text is not an object path ("A/B", "Pool/Bullet[3]").
+std::string CheckObjectPath(const std::string& path);
 // The object at a path of names, where "Name[n]" is the n-th (from 0) of same-named siblings;
 // inactive objects count, objects being destroyed do not. nullptr when none.
 eng::GameObject* FindObject(eng::World& w, const std::string& path);

@@ -16,6 +16,15 @@ endforeach()
 if(count LESS 10)
   message(FATAL_ERROR "${HEADER}: found only ${count} example step(s)")
 endif()
+# One example at least of every step kind and every kind of check.
+foreach(key frames wait wait_real timescale set call args expect until dump activate deactivate move
+        press release click drag axis button equals near tolerance greater less contains matches
+        length of exists active position rotation local text visible fill interactable count component
+        log level regex absent timeout widget offset)
+  if(NOT steps MATCHES "\"${key}\":")
+    message(FATAL_ERROR "${HEADER}: the step language has no example with \"${key}\"")
+  endif()
+endforeach()
 file(WRITE ${OUT} "[\n${steps}\n]\n")
 execute_process(COMMAND ${CV} --headless --scene ${SCENE} --scenario ${OUT} RESULT_VARIABLE rc)
 if(NOT rc EQUAL 0)
