@@ -209,7 +209,7 @@ void RegisterUiScenarioSteps() {
         auto* sel = go->GetComponent<ui::Selectable>();
         if (!sel) return "no selectable widget on \"" + go->name + "\"";
         bool want = s["interactable"].get<bool>();
-        return sel->IsInteractable() == want ? "" : std::string("expected ") + (want ? "interactable" : "not interactable");
+        return sel->IsInteractable() == want ? "" : std::string("expected ") + (want ? "interactable, it is not" : "not interactable, it is");
     }, {}, boolean("interactable"));
 #endif
 }

@@ -2,8 +2,8 @@
 // The type registry: builds components and data assets by type name and reads and writes their
 // fields by name, for scene, prefab and asset files, the scenario runner and tree dumps.
 //
-// A component lists its authored fields (and argument-free methods the scenario runner may call)
-// with Boost.Describe, and its module registers it once at start-up:
+// A component lists its authored fields (and the methods and static members the scenario runner
+// may call and read) with Boost.Describe, and its module registers it once at start-up:
 //
 //   class WavesHandler : public eng::Component {
 //   public:
@@ -17,7 +17,17 @@
 // Field values in JSON: numbers, bools, strings; enums by their names (or numbers); vectors and
 // colours as arrays; lists; nested described records as objects; Ref<GameObject>, Ref<Transform>
 // and Ref<SomeComponent> as an object path ("Player/Camera", "" for a prefab's root) or null;
-// pointers to assets (T* with T derived from eng::Asset) by asset name.
+// pointers to assets (T* with T derived from eng::Asset) by asset name. Integers and floats the
+// field cannot hold are refused.
+//
+// Methods: TypeInfo::methods keeps the argument-free ones (animation events, button wiring);
+// TypeInfo::signatures has every described method with its parameter kinds and a call taking
+// the arguments as a JSON list (the kinds above, plus const char* as text or null and
+// GameObject*, Transform* and SomeComponent* as object paths). Overloads are described as
+// `(void(float)) ShowTimerText`; a method that does not fit a full describe list is added with
+// AddMethod<&T::Method>("Method"). Described static data and functions (with mod_static) go to
+// TypeInfo::statics and signatures; a static eng::Event<> reads as its handler count and calls
+// raise it.
 #include <boost/describe.hpp>
 #include <boost/mp11.hpp>
 #include <cmath>
