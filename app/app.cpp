@@ -201,7 +201,7 @@ int Main(int argc, char** argv) {
         Scenario sc;
         if (!sc.Load(o.scenario, err)) {
             std::fprintf(stderr, "corventa: %s\n", err.c_str());
-            return 2;
+            return 1;
         }
         ScenarioContext ctx;
         ctx.world = &world;

@@ -96,7 +96,7 @@ public:
                          (FPSMAIN, playerHead, inputControl, fpsPlayer, playerCharacter, cameraHandler,
                           mainCamera, gameType, pathType, inputType, iv_Type, uiAim, testGame, level,
                           survivalTime, gameData, menuManager, IsPaused, maxLevelEnemies, isLevelEnded, OnGameFailed,
-                          OnGameCompleted, OnNextCover, ChangePlayerState),
+                          OnGameCompleted, OnNextCover, ChangePlayerState, ChangeWeapon),
                          (), ())
 
 private:

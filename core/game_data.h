@@ -85,7 +85,7 @@ public:
     // Names every item after its kind (done when the asset loads).
     void NameItems();
 
-    BOOST_DESCRIBE_CLASS(GameData, (), (_data, minMap, _mission), (), ())
+    BOOST_DESCRIBE_CLASS(GameData, (), (_data, minMap, _mission, SetBomb, SetDefuseKit, UsedBomb, UsedDefuseKit), (), ())
 };
 
 }  // namespace Corventa::Controller

@@ -158,7 +158,10 @@ public:
     // Puts the saved values (if any) over the current ones. Called when the asset loads.
     void Restore();
 
-    BOOST_DESCRIBE_CLASS(MainMenuManager, (), (mainMenuDetails, gameStats, gameAchievements), (), ())
+    BOOST_DESCRIBE_CLASS(MainMenuManager, (),
+                         (mainMenuDetails, gameStats, gameAchievements, addCash, consumeCash, addCoins,
+                          consumeCoins, addXP, addSpins, consumeSpin, UpdateStatistics, UpdateAchievements),
+                         (), ())
 
 private:
     mutable std::string lastSaved_;  // skips writing the same profile twice (sliders, repeats)

@@ -6,6 +6,7 @@
 #include "core/level_loader.h"
 #include "core/mini_map_marker.h"
 #include "core/player_profile.h"
+#include "core/globals.h"
 #include "core/rfps_sound_controller.h"
 #include "platform/engine/assets.h"
 
@@ -20,6 +21,7 @@ void RegisterCoreTypes() {
     eng::Registry::RegisterComponent<MiniMap::MiniMapMarker>("MiniMapMarker");
     eng::Registry::RegisterComponent<LevelLoader>("LevelLoader");
     eng::Registry::RegisterDataAsset<Campaign>("Campaign");
+    eng::Registry::RegisterStatics<Globals>("Globals");
 
     eng::Registry::RegisterDataAsset<GameData>("GameData");
     eng::Assets::SetLoader<GameData>([](const std::string& name) {

@@ -77,7 +77,8 @@ public:
     void Awake() override;
 
     BOOST_DESCRIBE_CLASS(Dialog, (eng::Component),
-                         (smallPopUp, largePopUp, currentDialogBox, DeActive, YesEventFire, NoEventFire), (), ())
+                         (smallPopUp, largePopUp, currentDialogBox, DeActive, YesEventFire, NoEventFire, Show,
+                          YesButton, NoButton), (), ())
 };
 
 }  // namespace Corventa::Controller

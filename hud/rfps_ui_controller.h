@@ -156,7 +156,10 @@ public:
                           isPaused, killCount, OnReloadButtonClick, OnZoomButtonClick, OnSprintButtonClick,
                           OnGameTypeButtonClick, OnNextCoverButtonClick, OnLeftCoverButtonClick,
                           OnRightCoverButtonClick, OnInventoryButtonClick, OnPauseButtonClick, FpsToTps,
-                          ShowStartMessage, StopTimer, OnGameFailed, OnGameCompleted, OnGenericButtonClick),
+                          ShowStartMessage, StopTimer, OnGameFailed, OnGameCompleted, OnGenericButtonClick,
+                          (void(float)) ShowTimerText, (void(float, bool)) ShowTimerText,
+                          (void(float, const std::string&)) ShowTimerText, StartTimer, ShowKillCount, onClick,
+                          OnBombDefused),
                          (), ())
 
 private:

@@ -34,7 +34,7 @@ public:
 
     void Awake() override;
 
-    BOOST_DESCRIBE_CLASS(ScreenFader, (eng::Component), (fadeImage, fadeSpeed, fadeColor, fadeDelay, NowSwitch), (), ())
+    BOOST_DESCRIBE_CLASS(ScreenFader, (eng::Component), (fadeImage, fadeSpeed, fadeColor, fadeDelay, NowSwitch, Fade, Switch), (), ())
 
 private:
     eng::Routine FadeRoutine();

@@ -20,7 +20,10 @@ void RegisterPlayerTypes() {
     static bool done = false;
     if (done) return;
     done = true;
-    eng::Registry::RegisterComponent<FPSPlayer>("FPSPlayer");
+    eng::Registry::RegisterComponent<FPSPlayer>("FPSPlayer")
+        .AddMethod<&FPSPlayer::HealPlayer>("HealPlayer")
+        .AddMethod<&FPSPlayer::UseShield>("UseShield")
+        .AddMethod<static_cast<void (FPSPlayer::*)(float, eng::Transform*, bool)>(&FPSPlayer::ApplyDamage)>("ApplyDamage");
     eng::Registry::RegisterComponent<InputControl>("InputControl");
     eng::Registry::RegisterComponent<SmoothMouseLook>("SmoothMouseLook");
     eng::Registry::RegisterComponent<UI_Aim>("UI_Aim");

@@ -60,7 +60,7 @@ public:
 
     BOOST_DESCRIBE_CLASS(WavesHandler, (),
                          (isStart, waveEnemy, maxEnemies, playerDistance, alertEnemies, EnemyKilled, StartWave,
-                          Pause, Resume),
+                          Pause, Resume, killedEnemies),
                          (), ())
 
 private:

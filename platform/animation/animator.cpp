@@ -314,7 +314,37 @@ void RegisterAnimationTypes() {
     static bool done = false;
     if (!done) {
         done = true;
-        eng::Registry::RegisterComponent<Animator>("Animator");
+        // What scenarios and dumps see of a running animator: its parameters by name, and per
+        // layer the current state, the one it fades to, the time in the state and the weight.
+        eng::Registry::RegisterComponent<Animator>("Animator")
+            .AddProperty("parameters", [](const void* o) {
+                auto* a = static_cast<const Animator*>(o);
+                eng::json p = eng::json::object();
+                if (!a->controller) return p;
+                for (const Parameter& q : a->controller->parameters) {
+                    switch (q.type) {
+                        case ParamType::Float: p[q.name] = a->GetFloat(q.name); break;
+                        case ParamType::Int: p[q.name] = a->GetInteger(q.name); break;
+                        case ParamType::Bool:
+                        case ParamType::Trigger: p[q.name] = a->GetBool(q.name); break;
+                    }
+                }
+                return p;
+            })
+            .AddProperty("layers", [](const void* o) {
+                auto* a = static_cast<const Animator*>(o);
+                eng::json l = eng::json::array();
+                if (!a->controller) return l;
+                for (int i = 0; i < int(a->controller->layers.size()); ++i) {
+                    StateInfo cur = a->GetCurrentStateInfo(i), next = a->GetNextStateInfo(i);
+                    l.push_back({{"name", a->controller->layers[size_t(i)].name},
+                                 {"state", cur.name},
+                                 {"next", next.name.empty() ? eng::json(nullptr) : eng::json(next.name)},
+                                 {"normalizedTime", cur.normalizedTime},
+                                 {"weight", a->GetLayerWeight(i)}});
+                }
+                return l;
+            });
     }
     // Loaders every time: tests clear the asset store between cases.
     eng::Assets::SetLoader<AnimationClip>([](const std::string& n) -> std::unique_ptr<eng::Asset> {

@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 
@@ -234,8 +235,22 @@ void AudioSource::Pause() {
 }
 void AudioSource::UnPause() { paused_ = false; }
 
+namespace {
+char lastOneShotName[64] = "";
+uint64_t oneShotCount = 0;
+}  // namespace
+
+const char* Playback::LastOneShot() { return lastOneShotName; }
+uint64_t Playback::OneShots() { return oneShotCount; }
+void Playback::Record(const AudioClip* c) {
+    std::snprintf(lastOneShotName, sizeof lastOneShotName, "%s", c->name.c_str());
+    ++oneShotCount;
+}
+
 void AudioSource::PlayOneShot(AudioClip* c, float volumeScale) {
     if (!c) return;
+    lastOneShot_ = c;
+    Playback::Record(c);
     Voice v;
     v.clip = c;
     v.volumeScale = std::isfinite(volumeScale) ? std::max(0.f, volumeScale) : 0.f;
@@ -349,6 +364,7 @@ void AudioSource::SyncDevice() {
 
 void AudioSource::PlayClipAtPoint(AudioClip* c, eng::Vec3 pos, float vol) {
     if (!c || !eng::World::Exists()) return;
+    Playback::Record(c);
     eng::GameObject* go = eng::World::Get().CreateObject("One shot audio");
     go->transform()->setPosition(pos);
     auto* s = go->AddComponent<AudioSource>();
@@ -435,8 +451,16 @@ void RegisterAudioTypes() {
     static bool done = false;
     if (!done) {
         done = true;
-        eng::Registry::RegisterComponent<AudioSource>("AudioSource");
+        auto name = [](const AudioClip* c) { return c ? eng::json(c->name) : eng::json(nullptr); };
+        eng::Registry::RegisterComponent<AudioSource>("AudioSource")
+            .AddProperty("playingClip", [name](const void* o) { return name(static_cast<const AudioSource*>(o)->playingClip()); })
+            .AddProperty("lastOneShot", [name](const void* o) { return name(static_cast<const AudioSource*>(o)->lastOneShot()); })
+            .AddProperty("isPlaying", [](const void* o) { return eng::json(static_cast<const AudioSource*>(o)->isPlaying()); });
         eng::Registry::RegisterComponent<AudioListener>("AudioListener");
+        eng::Registry::RegisterStatics<Playback>("AudioPlayback")
+            .AddStaticProperty("lastOneShot", [] { return eng::json(Playback::LastOneShot()); })
+            .AddStaticProperty("oneShots", [] { return eng::json(Playback::OneShots()); })
+            .AddStaticProperty("listenerPaused", [] { return eng::json(Listener::paused()); });
     }
     // The loader is set every time: tests clear the asset store between cases.
     eng::Assets::SetLoader<AudioClip>([](const std::string& name) -> std::unique_ptr<eng::Asset> {

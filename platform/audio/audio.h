@@ -78,6 +78,10 @@ public:
     float time() const { return float(time_); }
     void setTime(float seconds);
     int activeOneShots() const { return int(oneShots_.size()); }
+    // The main clip while it plays (nullptr otherwise), and the clip this source was last asked
+    // to play once (nullptr before any), with or without a device.
+    const AudioClip* playingClip() const { return playing_ ? clip : nullptr; }
+    const AudioClip* lastOneShot() const { return lastOneShot_; }
 
     // A temporary object "One shot audio" at `pos` playing `clip` once in 3D at `volume`; it is
     // destroyed when the sound ends. No clip or no world: nothing.
@@ -121,6 +125,7 @@ private:
     bool everEnabled_ = false;
     std::vector<Voice> oneShots_;
     bool destroyOnEnd_ = false; // PlayClipAtPoint objects
+    const AudioClip* lastOneShot_ = nullptr;
     friend class AudioSystem;
 };
 
@@ -128,6 +133,17 @@ private:
 class AudioListener : public eng::Component {
 public:
     BOOST_DESCRIBE_CLASS(AudioListener, (eng::Component), (), (), ())
+};
+
+// What sources were asked to play, process-wide and whatever the backend, so tests and
+// scenarios can hear without a device. Recording does not allocate.
+struct Playback {
+    // Name of the clip of the last PlayOneShot or PlayClipAtPoint ("" before any; names are cut
+    // at 63 characters).
+    static const char* LastOneShot();
+    // How many one-shots and clips at a point were asked for since start.
+    static uint64_t OneShots();
+    static void Record(const AudioClip* c);  // used by AudioSource
 };
 
 // The global listener state: pause and master volume, for every source.

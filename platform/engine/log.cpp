@@ -9,6 +9,7 @@ struct LogState {
     bool capture = false;
     bool verbose = false;
     std::vector<std::string> lines;
+    std::vector<LogLevel> levels;
     FILE* file = nullptr;
     int warnings = 0, errors = 0;
 };
@@ -36,7 +37,10 @@ void Log::Write(LogLevel level, std::string_view line) {
     LogState& s = S();
     if (level == LogLevel::Warning) ++s.warnings;
     if (level == LogLevel::Error) ++s.errors;
-    if (s.capture) s.lines.emplace_back(line);
+    if (s.capture) {
+        s.lines.emplace_back(line);
+        s.levels.push_back(level);
+    }
     if (s.verbose || level != LogLevel::Info)
         fprintf(stderr, "%s%.*s\n", Prefix(level), int(line.size()), line.data());
     if (s.file) {
@@ -50,12 +54,16 @@ void Log::Errorf(const char* fmt, ...) { va_list ap; va_start(ap, fmt); Vwrite(L
 void Log::SetCapture(bool on) { S().capture = on; }
 bool Log::Capturing() { return S().capture; }
 const std::vector<std::string>& Log::Captured() { return S().lines; }
+const std::vector<LogLevel>& Log::CapturedLevels() { return S().levels; }
 bool Log::Seen(std::string_view text) {
     for (auto& l : S().lines)
         if (l.find(text) != std::string::npos) return true;
     return false;
 }
-void Log::ClearCaptured() { S().lines.clear(); }
+void Log::ClearCaptured() {
+    S().lines.clear();
+    S().levels.clear();
+}
 void Log::SetVerbose(bool v) { S().verbose = v; }
 void Log::OpenFile(const std::string& path) {
     LogState& s = S();

@@ -26,6 +26,8 @@ public:
     static void SetCapture(bool on);
     static bool Capturing();
     static const std::vector<std::string>& Captured();
+    // The level of each captured line (same order and length as Captured()).
+    static const std::vector<LogLevel>& CapturedLevels();
     static bool Seen(std::string_view text);  // a captured line equal to or containing text
     static void ClearCaptured();
     // Echo lines to stderr (default: warnings and errors only).

@@ -2,8 +2,8 @@
 // The type registry: builds components and data assets by type name and reads and writes their
 // fields by name, for scene, prefab and asset files, the scenario runner and tree dumps.
 //
-// A component lists its authored fields (and argument-free methods the scenario runner may call)
-// with Boost.Describe, and its module registers it once at start-up:
+// A component lists its authored fields (and the methods and static members the scenario runner
+// may call and read) with Boost.Describe, and its module registers it once at start-up:
 //
 //   class WavesHandler : public eng::Component {
 //   public:
@@ -17,14 +17,28 @@
 // Field values in JSON: numbers, bools, strings; enums by their names (or numbers); vectors and
 // colours as arrays; lists; nested described records as objects; Ref<GameObject>, Ref<Transform>
 // and Ref<SomeComponent> as an object path ("Player/Camera", "" for a prefab's root) or null;
-// pointers to assets (T* with T derived from eng::Asset) by asset name.
+// pointers to assets (T* with T derived from eng::Asset) by asset name. Integers and floats the
+// field cannot hold are refused.
 //
 // A Ref<T> field whose T is only declared (a hub referring to classes of modules above it) is
 // resolved by type name: the first component on the object whose registered type is T or lists
 // T among its described bases.
+//
+// Methods: TypeInfo::methods keeps the argument-free ones (animation events, button wiring);
+// TypeInfo::signatures has every described method with its parameter kinds and a call taking
+// the arguments as a JSON list (the kinds above, plus const char* as text or null and
+// GameObject*, Transform* and SomeComponent* as object paths). Overloads are described as
+// `(void(float)) ShowTimerText`; a method that does not fit a full describe list is added with
+// AddMethod<&T::Method>("Method"). Described static data and functions (with mod_static) go to
+// TypeInfo::statics and signatures; a static eng::Event<> reads as its handler count and calls
+// raise it.
 #include <boost/describe.hpp>
 #include <boost/mp11.hpp>
+#include <cmath>
 #include <functional>
+#include <limits>
+#include <tuple>
+#include <utility>
 #include <memory>
 #include <stdexcept>
 #include <string>
@@ -36,6 +50,7 @@
 #include <nlohmann/json.hpp>
 
 #include "platform/engine/assets.h"
+#include "platform/engine/event.h"
 #include "platform/engine/object.h"
 
 namespace eng {
@@ -101,16 +116,32 @@ struct FieldInfo {
     std::function<json(const void* obj)> write;
 };
 
+// One parameter of a described method: what a caller passes for it, in words ("a number",
+// "one of Left|Right", "an object path"), for checks and messages.
+struct ParamInfo {
+    std::string kind;
+};
+
 struct MethodInfo {
     std::string name;
-    std::function<void(void* obj)> call;
+    std::function<void(void* obj)> call;  // zero-argument methods only
+    // Every described method, any arity (TypeInfo::signatures): its parameters, and a call with
+    // the arguments as a JSON list. `invoke` converts every argument first (a wrong one throws
+    // ContentError naming it, and nothing is called), then calls; it returns the result as JSON
+    // (null for void). Empty when a parameter is of a type data cannot give. `obj` is ignored
+    // for static methods.
+    std::vector<ParamInfo> params;
+    std::function<json(void* obj, const json& args, LoadContext& ctx)> invoke;
+    bool isStatic = false;
 };
 
 struct TypeInfo {
     std::string name;
     std::type_index type = typeid(void);
     std::vector<FieldInfo> fields;
-    std::vector<MethodInfo> methods;
+    std::vector<MethodInfo> methods;     // argument-free instance methods (as ever)
+    std::vector<MethodInfo> signatures;  // every described method, overloads under one name
+    std::vector<FieldInfo> statics;      // described static data (obj pointers are ignored)
     std::function<std::unique_ptr<Component>()> createComponent;  // components only
     std::function<std::unique_ptr<Asset>()> createAsset;          // data assets only
     std::vector<std::string> kinds;  // C++ names of the type and of its described bases
@@ -122,9 +153,44 @@ struct TypeInfo {
         for (auto& m : methods) if (m.name == n) return &m;
         return nullptr;
     }
+    const FieldInfo* Static(std::string_view n) const {
+        for (auto& f : statics) if (f.name == n) return &f;
+        return nullptr;
+    }
     // Extra hand-written entries, for fields that are properties rather than members.
     TypeInfo& AddMethod(std::string n, std::function<void(void*)> f) {
-        methods.push_back({std::move(n), std::move(f)});
+        MethodInfo m;
+        m.name = n;
+        m.call = f;
+        m.invoke = [f](void* o, const json& args, LoadContext& ctx) -> json {
+            if (!args.empty()) ctx.Fail("takes no arguments");
+            f(o);
+            return nullptr;
+        };
+        signatures.push_back(m);
+        methods.push_back(std::move(m));
+        return *this;
+    }
+    // A method with its signature, for classes whose Boost.Describe list is full (it takes about
+    // fifty names): AddMethod<&FPSPlayer::HealPlayer>("HealPlayer").
+    template <auto Fn> TypeInfo& AddMethod(std::string n);
+    // A read-only value computed from the object (an animator's parameters, a source's clip):
+    // listed with the fields, so dumps and scenarios see it.
+    TypeInfo& AddProperty(std::string n, std::function<json(const void* obj)> get) {
+        FieldInfo f;
+        f.name = std::move(n);
+        f.settable = false;
+        f.write = std::move(get);
+        fields.push_back(std::move(f));
+        return *this;
+    }
+    // The same for process-wide values of the type.
+    TypeInfo& AddStaticProperty(std::string n, std::function<json()> get) {
+        FieldInfo f;
+        f.name = std::move(n);
+        f.settable = false;
+        f.write = [get = std::move(get)](const void*) { return get(); };
+        statics.push_back(std::move(f));
         return *this;
     }
 };
@@ -133,6 +199,9 @@ struct Registry {
     template <class T> static TypeInfo& RegisterComponent(const char* name);
     // Data assets load from content/assets/<name>.json: {"type": ..., "fields": {...}}.
     template <class T> static TypeInfo& RegisterDataAsset(const char* name);
+    // A type known only for its described static members (process-wide values and calls, such
+    // as the app flow's globals); nothing of it is ever made from data.
+    template <class T> static TypeInfo& RegisterStatics(const char* name);
     // A described record type (for nested values); registration is optional.
     static const TypeInfo* Find(std::string_view name);
     static const TypeInfo* Find(std::type_index t);
@@ -225,14 +294,28 @@ void FromJson(const json& j, T& out, LoadContext& ctx) {
         if (!j.is_boolean()) detail::ThrowType(ctx, "a bool", j);
         out = j.get<bool>();
     } else if constexpr (std::is_integral_v<U>) {
+        // A value the field cannot hold is refused (converting it would be undefined).
         if (!j.is_number()) detail::ThrowType(ctx, "a number", j);
-        if (j.is_number_float()) {
+        using L = std::numeric_limits<U>;
+        bool inRange;
+        if (j.is_number_unsigned()) {
+            inRange = j.get<uint64_t>() <= uint64_t(L::max());
+        } else if (j.is_number_integer()) {
+            int64_t v = j.get<int64_t>();
+            inRange = v < 0 ? L::is_signed && v >= int64_t(L::lowest()) : uint64_t(v) <= uint64_t(L::max());
+        } else {
             double d = j.get<double>();
-            if (d != double(int64_t(d))) detail::ThrowType(ctx, "a whole number", j);
+            if (!std::isfinite(d) || std::floor(d) != d) detail::ThrowType(ctx, "a whole number", j);
+            inRange = d >= double(L::lowest()) && d < std::ldexp(1.0, L::digits);
         }
-        out = static_cast<U>(j.get<double>());
+        if (!inRange) ctx.Fail("out of range: " + j.dump());
+        if (j.is_number_float()) out = static_cast<U>(j.get<double>());
+        else if (j.is_number_unsigned()) out = static_cast<U>(j.get<uint64_t>());
+        else out = static_cast<U>(j.get<int64_t>());
     } else if constexpr (std::is_floating_point_v<U>) {
         if (!j.is_number()) detail::ThrowType(ctx, "a number", j);
+        double d = j.get<double>();
+        if (!std::isfinite(d) || std::fabs(d) > double(std::numeric_limits<U>::max())) ctx.Fail("out of range: " + j.dump());
         out = j.get<U>();
     } else if constexpr (std::is_same_v<U, std::string>) {
         if (!j.is_string()) detail::ThrowType(ctx, "a string", j);
@@ -381,6 +464,204 @@ json ToJson(const T& v) {
 }
 
 namespace detail {
+template <class T> concept Complete = requires { sizeof(T); };
+
+// How a call argument of parameter type P is held between reading it and the call.
+template <class P> struct Arg {
+    using U = std::remove_cvref_t<P>;
+    using Ptr = std::remove_cv_t<std::remove_pointer_t<U>>;
+    static constexpr bool kCString = std::is_same_v<U, const char*>;
+    static constexpr bool kView = std::is_same_v<U, std::string_view>;
+    // Scene objects by path: GameObject*, Transform*, SomeComponent*.
+    static constexpr bool kObject = [] {
+        if constexpr (std::is_pointer_v<U> && std::is_class_v<Ptr> && Complete<Ptr>)
+            return std::is_same_v<Ptr, GameObject> || std::is_base_of_v<Component, Ptr>;
+        else
+            return false;
+    }();
+    static constexpr bool kValue = [] {
+        if constexpr (kCString || kView || kObject) return false;
+        else if constexpr (std::is_class_v<U> && !Complete<U>) return false;
+        else if constexpr (std::is_pointer_v<U> && !Complete<Ptr>) return false;
+        else if constexpr (std::is_lvalue_reference_v<P> && !std::is_const_v<std::remove_reference_t<P>>) return false;
+        else return IsSerializable<U>();
+    }();
+    static constexpr bool kSupported = kCString || kView || kObject || kValue;
+    using Store = std::conditional_t<kCString || kView, std::pair<bool, std::string>,
+                                     std::conditional_t<kSupported, U, int>>;
+
+    static std::string Kind() {
+        if constexpr (kCString) return "a string or null";
+        else if constexpr (kView) return "a string";
+        else if constexpr (kObject) return "an object path or null";
+        else if constexpr (!kSupported) return "a value scenarios cannot give";
+        else if constexpr (std::is_same_v<U, bool>) return "true or false";
+        else if constexpr (std::is_integral_v<U>) return "a whole number";
+        else if constexpr (std::is_floating_point_v<U>) return "a number";
+        else if constexpr (std::is_same_v<U, std::string>) return "a string";
+        else if constexpr (std::is_enum_v<U>) {
+            std::string s = "one of ";
+            if constexpr (boost::describe::has_describe_enumerators<U>::value) {
+                bool first = true;
+                boost::mp11::mp_for_each<boost::describe::describe_enumerators<U>>([&](auto D) {
+                    s += first ? "" : "|";
+                    s += D.name;
+                    first = false;
+                });
+            } else {
+                s += "its numbers";
+            }
+            return s;
+        } else if constexpr (std::is_same_v<U, Vec2>) return "[x, y]";
+        else if constexpr (std::is_same_v<U, Vec3>) return "[x, y, z]";
+        else if constexpr (std::is_same_v<U, Quat>) return "Euler degrees [x, y, z]";
+        else if constexpr (std::is_same_v<U, Color>) return "[r, g, b, a]";
+        else if constexpr (IsRef<U>::value) return "an object path or null";
+        else if constexpr (std::is_pointer_v<U>) return "an asset name or null";
+        else if constexpr (IsVector<U>::value) return "a list";
+        else return "an object";
+    }
+
+    static void Read(const json& j, Store& out, LoadContext& ctx) {
+        if constexpr (kCString || kView) {
+            if (kCString && j.is_null()) { out = {false, {}}; return; }
+            if (!j.is_string()) ThrowType(ctx, kCString ? "a string or null" : "a string", j);
+            out = {true, j.get<std::string>()};
+        } else if constexpr (kObject) {
+            if (j.is_null()) { out = nullptr; return; }
+            if (!j.is_string()) ThrowType(ctx, "an object path or null", j);
+            GameObject* go = ResolveRefPath(j.get<std::string>(), ctx);
+            if constexpr (std::is_same_v<Ptr, GameObject>) out = go;
+            else if constexpr (std::is_same_v<Ptr, Transform>) out = go->transform();
+            else {
+                out = go->GetComponent<Ptr>();
+                if (!out) ctx.Fail("object \"" + j.get<std::string>() + "\" has no component of the parameter's type");
+            }
+        } else if constexpr (kValue) {
+            FromJson(j, out, ctx);
+            if constexpr (std::is_enum_v<U> && boost::describe::has_describe_enumerators<U>::value) {
+                // A call gets only the enumeration's declared values, also when given by number.
+                if (!detail::EnumToName(out)) ctx.Fail("no value " + j.dump() + " in " + Kind());
+            }
+        } else {
+            ctx.Fail("cannot be given from data");
+        }
+    }
+    static P Pass(Store& s) {
+        if constexpr (kCString) return s.first ? s.second.c_str() : nullptr;
+        else if constexpr (kView) return std::string_view(s.second);
+        else return static_cast<P>(s);
+    }
+};
+
+template <class F> struct FnTraits;
+template <class R, class... A> struct FnTraits<R (*)(A...)> { using Ret = R; using Args = boost::mp11::mp_list<A...>; };
+template <class R, class... A> struct FnTraits<R (*)(A...) noexcept> : FnTraits<R (*)(A...)> {};
+template <class R, class C, class... A> struct FnTraits<R (C::*)(A...)> { using Ret = R; using Args = boost::mp11::mp_list<A...>; };
+template <class R, class C, class... A> struct FnTraits<R (C::*)(A...) const> : FnTraits<R (C::*)(A...)> {};
+template <class R, class C, class... A> struct FnTraits<R (C::*)(A...) noexcept> : FnTraits<R (C::*)(A...)> {};
+template <class R, class C, class... A> struct FnTraits<R (C::*)(A...) const noexcept> : FnTraits<R (C::*)(A...)> {};
+
+template <class F> struct FnClass { using type = void; };
+template <class R, class C, class... A> struct FnClass<R (C::*)(A...)> { using type = C; };
+template <class R, class C, class... A> struct FnClass<R (C::*)(A...) const> { using type = C; };
+template <class R, class C, class... A> struct FnClass<R (C::*)(A...) noexcept> { using type = C; };
+template <class R, class C, class... A> struct FnClass<R (C::*)(A...) const noexcept> { using type = C; };
+
+template <class R> json ResultJson(R&& r) {
+    using U = std::remove_cvref_t<R>;
+    using X = std::remove_cv_t<std::remove_pointer_t<U>>;
+    if constexpr (std::is_class_v<X> && !Complete<X>) {
+        return json("<opaque>");
+    } else if constexpr (Arg<U>::kObject) {
+        if (!r) return nullptr;
+        return r->transform()->Path();
+    } else if constexpr (IsSerializable<U>()) {
+        return ToJson(static_cast<const U&>(r));
+    } else {
+        return json("<opaque>");
+    }
+}
+
+// The method entry for a described member or static function `ptr`.
+template <class T, class Fp, class... A>
+MethodInfo MakeSignature(const char* name, Fp ptr, boost::mp11::mp_list<A...>) {
+    MethodInfo m;
+    m.name = name;
+    m.isStatic = !std::is_member_function_pointer_v<Fp>;
+    (m.params.push_back({Arg<A>::Kind()}), ...);
+    if constexpr ((Arg<A>::kSupported && ...)) {
+        m.invoke = [ptr](void* o, const json& args, LoadContext& ctx) -> json {
+            constexpr size_t n = sizeof...(A);
+            if (!args.is_array()) ThrowType(ctx, "a list of arguments", args);
+            if (args.size() != n)
+                ctx.Fail("takes " + std::to_string(n) + " argument(s), got " + std::to_string(args.size()));
+            std::tuple<typename Arg<A>::Store...> st{};
+            std::string base = ctx.field;
+            [&]<size_t... I>(std::index_sequence<I...>) {
+                ((ctx.field = (base.empty() ? "" : base + ": ") + "argument " + std::to_string(I + 1),
+                  Arg<A>::Read(args[I], std::get<I>(st), ctx)), ...);
+            }(std::index_sequence_for<A...>{});
+            for (auto& fx : ctx.fixups) fx();
+            ctx.fixups.clear();
+            ctx.field = base;
+            using R = typename FnTraits<Fp>::Ret;
+            auto call = [&]<size_t... I>(std::index_sequence<I...>) -> decltype(auto) {
+                if constexpr (std::is_member_function_pointer_v<Fp>)
+                    return (static_cast<T*>(o)->*ptr)(Arg<A>::Pass(std::get<I>(st))...);
+                else
+                    return ptr(Arg<A>::Pass(std::get<I>(st))...);
+            };
+            if constexpr (std::is_void_v<R>) {
+                call(std::index_sequence_for<A...>{});
+                return nullptr;
+            } else {
+                return ResultJson(call(std::index_sequence_for<A...>{}));
+            }
+        };
+    }
+    return m;
+}
+
+template <class T>
+void CollectStatics(TypeInfo& ti) {
+    using namespace boost::describe;
+    boost::mp11::mp_for_each<describe_members<T, mod_public | mod_static | mod_inherited>>([&](auto D) {
+        using M = std::remove_cvref_t<decltype(*D.pointer)>;
+        FieldInfo f;
+        f.name = D.name;
+        auto ptr = D.pointer;
+        if constexpr (std::is_same_v<M, Event<>>) {
+            // An event reads as its number of handlers; calling it raises it.
+            f.settable = false;
+            f.write = [ptr](const void*) { return json(ptr->Count()); };
+            MethodInfo m;
+            m.name = D.name;
+            m.isStatic = true;
+            m.invoke = [ptr](void*, const json& args, LoadContext& ctx) -> json {
+                if (!args.empty()) ctx.Fail("an event takes no arguments");
+                ptr->Raise();
+                return nullptr;
+            };
+            ti.signatures.push_back(std::move(m));
+        } else if constexpr (IsSerializable<M>() && !std::is_const_v<std::remove_reference_t<decltype(*D.pointer)>>) {
+            f.read = [ptr](void*, const json& j, LoadContext& ctx) { FromJson(j, *ptr, ctx); };
+            f.write = [ptr](const void*) { return ToJson(*ptr); };
+        } else if constexpr (IsSerializable<M>()) {
+            f.settable = false;
+            f.write = [ptr](const void*) { return ToJson(*ptr); };
+        } else {
+            f.settable = false;
+            f.write = [](const void*) { return json("<opaque>"); };
+        }
+        ti.statics.push_back(std::move(f));
+    });
+    boost::mp11::mp_for_each<describe_members<T, mod_public | mod_static | mod_function | mod_inherited>>([&](auto D) {
+        using P = std::remove_cv_t<decltype(D.pointer)>;
+        ti.signatures.push_back(MakeSignature<T>(D.name, P(D.pointer), typename FnTraits<P>::Args{}));
+    });
+}
+
 template <class T>
 void CollectKinds(std::vector<std::string>& out) {
     out.emplace_back(TypeName<T>());
@@ -408,11 +689,17 @@ void CollectMembers(TypeInfo& ti) {
     });
     boost::mp11::mp_for_each<describe_members<T, mod_public | mod_inherited | mod_function>>([&](auto D) {
         using P = decltype(D.pointer);
+        using Fp = std::remove_cv_t<P>;
+        MethodInfo sig = MakeSignature<T>(D.name, Fp(D.pointer), typename FnTraits<Fp>::Args{});
         if constexpr (std::is_invocable_v<P, T&>) {
             auto ptr = D.pointer;
-            ti.methods.push_back({D.name, [ptr](void* o) { (static_cast<T*>(o)->*ptr)(); }});
+            MethodInfo m = sig;
+            m.call = [ptr](void* o) { (static_cast<T*>(o)->*ptr)(); };
+            ti.methods.push_back(std::move(m));
         }
+        ti.signatures.push_back(std::move(sig));
     });
+    CollectStatics<T>(ti);
 }
 }  // namespace detail
 
@@ -425,6 +712,25 @@ TypeInfo& Registry::RegisterComponent(const char* name) {
     if constexpr (boost::describe::has_describe_members<T>::value) detail::CollectMembers<T>(ti);
     detail::CollectKinds<T>(ti.kinds);
     ti.createComponent = [] { return std::unique_ptr<Component>(new T()); };
+    return Insert(std::move(ti));
+}
+
+template <auto Fn>
+TypeInfo& TypeInfo::AddMethod(std::string n) {
+    using Fp = decltype(Fn);
+    using C = typename detail::FnClass<Fp>::type;
+    MethodInfo m = detail::MakeSignature<C>("", Fn, typename detail::FnTraits<Fp>::Args{});
+    m.name = std::move(n);
+    signatures.push_back(std::move(m));
+    return *this;
+}
+
+template <class T>
+TypeInfo& Registry::RegisterStatics(const char* name) {
+    TypeInfo ti;
+    ti.name = name;
+    ti.type = typeid(T);
+    if constexpr (boost::describe::has_describe_members<T>::value) detail::CollectStatics<T>(ti);
     return Insert(std::move(ti));
 }
 
