@@ -16,6 +16,7 @@
 #include "app/register_all.h"
 #include "app/scenario.h"
 #include "bench/workloads/workloads.h"
+#include "inventory/inventory_detail.h"
 #include "platform/animation/animator.h"
 #include "platform/engine/application.h"
 #include "platform/engine/log.h"
@@ -121,6 +122,7 @@ int Main(int argc, char** argv) {
                 errors.push_back(ex.what());
             }
         }
+        for (auto& e : Corventa::Inventory::CheckInventoryContent()) errors.push_back(e);
         for (auto& e : errors) std::fprintf(stderr, "%s\n", e.c_str());
         std::printf("%s: %zu problem(s)\n", eng::Content::Dir().c_str(), errors.size());
         return errors.empty() ? 0 : 1;

@@ -4,6 +4,7 @@
 #include "enemy/register.h"
 #include "hud/register.h"
 #include "hud/register_dialogs.h"
+#include "inventory/register.h"
 #include "menu/register.h"
 #include "missions/register.h"
 #include "platform/animation/register.h"
@@ -52,6 +53,7 @@ void RegisterAllTypes() {
     RegisterHudTypes();
     RegisterMissionsTypes();
     RegisterMenuTypes();
+    RegisterInventoryTypes();
 }
 
 void InstallAllSystems(eng::World& world) {

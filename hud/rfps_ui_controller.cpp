@@ -2,10 +2,7 @@
 
 #include "core/game_controller.h"
 #include "hud/hud_text.h"
-#if __has_include("inventory/inventory_system.h")
 #include "inventory/inventory_system.h"
-#define HUD_HAS_INVENTORY 1
-#endif
 #include "platform/engine/log.h"
 #include "platform/engine/time.h"
 #include "platform/ui/sprite.h"
@@ -80,11 +77,8 @@ void RFPSUIController::OnRightCoverButtonClick() {
     if (InputControl* in = Input()) in->RightDestination();
 }
 void RFPSUIController::OnInventoryButtonClick() {
-#ifdef HUD_HAS_INVENTORY
     if (auto* inv = Corventa::Inventory::InventorySystem::Instance()) inv->ShowPlayerInventory();
-#else
-    eng::Log::Warning("RFPSUIController: no inventory in this build");
-#endif
+    else eng::Log::Warning("RFPSUIController: no inventory in this level");
 }
 void RFPSUIController::OnPauseButtonClick() {
     Paused* p = _pause.get();

@@ -10,8 +10,11 @@
 #include "platform/physics/physics.h"
 #include "platform/ui/graphic.h"
 #include "player/camera_handler.h"
+#include "inventory/pick_up_item.h"
+#include "player/collision_detector.h"
 #include "player/fps_player.h"
 #include "player/input_control.h"
+#include "player/player_inventory_action.h"
 #include "player/player_move.h"
 #include "player/practice.h"
 #include "player/smooth_mouse_look.h"
@@ -32,4 +35,7 @@ void RegisterPlayerTypes() {
     eng::Registry::RegisterComponent<DesktopInput>("DesktopInput");
     eng::Registry::RegisterComponent<PracticeTarget>("PracticeTarget");
     eng::Registry::RegisterComponent<PlayerZone>("PlayerZone");
+    eng::Registry::RegisterComponent<Corventa::Inventory::CollisionDetector>("CollisionDetector");
+    eng::Registry::RegisterComponent<Corventa::Inventory::PlayerInventoryAction>("PlayerInventoryAction");
+    eng::Registry::RegisterComponent<Corventa::Player::AniamtionStateBehavior>("AniamtionStateBehavior");
 }

@@ -37,6 +37,24 @@ public:
     static std::string StorePath();
     // Closes the store (tests; the next call reopens it).
     static void Close();
+
+    // Several writes that land together or not at all, also when the process is killed between
+    // them: every Set/Delete made while a Transaction lives goes into one database transaction,
+    // written by Commit(). A Transaction left without Commit() (or a failed write inside it)
+    // rolls back, and the in-memory values of the keys it touched go back to what they were.
+    // Nesting joins the outer transaction. Main thread only, like the rest of the store.
+    class Transaction {
+    public:
+        Transaction();
+        ~Transaction();
+        Transaction(const Transaction&) = delete;
+        Transaction& operator=(const Transaction&) = delete;
+        // True when the writes are durable (or the store runs from memory this session).
+        bool Commit();
+
+    private:
+        bool open_ = true;
+    };
 };
 
 }  // namespace eng
