@@ -45,7 +45,7 @@ void InventoryDetail::PickItem(InventoryType type, float ammount) {
     d->picked = true;
     d->amount = std::max(0.f, d->amount + ammount);
     if (InventoryItem* slot = d->inventoryItem.get()) {
-        if (ui::Button* b = slot->button.get()) {
+        if (ui::Button* b = slot->Button()) {
             slot->gameObject()->SetActive(true);
             b->interactable = true;
             slot->transform()->SetAsFirstSibling();

@@ -123,7 +123,7 @@ void InventoryItem::Add() {
     // Spent before the pick is raised: a second press in the same frame (the object goes only at
     // the end of it) must not add the item again.
     spent_ = true;
-    if (ui::Button* b = button.get()) b->interactable = false;
+    if (ui::Button* b = Button()) b->interactable = false;
     const Generic::InventoryType type = d->type;
     const float amount = d->pickAmount;
     const bool direct = d->isDirectApply;
@@ -133,8 +133,10 @@ void InventoryItem::Add() {
     eng::Destroy(gameObject());
 }
 
-void InventoryItem::Awake() {
+ui::Button* InventoryItem::Button() {
+    // Looked up on use: a slot made under the hidden screen is not awoken until it is shown.
     if (!button) button = GetComponent<ui::Button>();
+    return button.get();
 }
 
 }  // namespace Corventa::Inventory

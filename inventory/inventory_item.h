@@ -33,7 +33,8 @@ public:
     };
 
     ItemDetail itemDetail;
-    eng::Ref<ui::Button> button;  // the slot's button; found on the slot when empty
+    eng::Ref<ui::Button> button;  // the slot's button; the one on the slot when empty
+    ui::Button* Button();
 
     void SetDetail(Details* parameter) { itemDetail.SetDetail(parameter); }
     void SetPickDetail(Details* parameter) { itemDetail.SetPickUpDetail(parameter); }
@@ -59,7 +60,6 @@ public:
     // True once Add ran: the slot is spent even before its object goes at the end of the frame.
     bool spent() const { return spent_; }
 
-    void Awake() override;
 
     BOOST_DESCRIBE_CLASS(InventoryItem, (), (itemDetail, button, Use, QuickUse, Add, BuyItem, WatchVideo), (), ())
 

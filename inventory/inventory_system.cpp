@@ -140,7 +140,7 @@ void InventorySystem::SetShortInventory(InventoryType type) {
                            selectedItemList.end());
     for (const auto& r : selectedItemList)
         if (r->getType() == type) return;
-    if (int(selectedItemList.size()) >= maxSelectedLenght) {
+    while (!selectedItemList.empty() && int(selectedItemList.size()) >= std::max(1, maxSelectedLenght)) {
         // The bar is full: the most recent entry (the last one added) gives its place.
         InventoryItem* last = selectedItemList.back().get();
         selectedItemList.pop_back();

@@ -58,6 +58,7 @@ protected:
                 out.push_back(ch->gameObject()->GetComponent<InventoryItem>());
         return out;
     }
+    static ui::Button* Button(InventoryItem* s) { return s ? s->Button() : nullptr; }
     Corventa::Controller::DialogBox* Large() { return dialog->largePopUp.get(); }
     bool LargeShown() { return Large()->gameObject()->activeSelf(); }
     std::string LargeTitle() { return Large()->headingText->text; }
