@@ -1,0 +1,103 @@
+// What using an item does to the player: vitals, level counters, grenades and dressing.
+#include "core/game_controller.h"
+#include "inventory_fixture.h"
+#include "player/fps_player.h"
+#include "player/player_inventory_action.h"
+
+namespace invtest {
+namespace {
+
+class ItemEffectsTest : public testing_support::GameTest {
+protected:
+    void SetUp() override {
+        GameTest::SetUp();
+        RegisterInventoryTypes();
+        InventorySystem::ItemUse.Clear();
+        InventorySystem::ItemPick.Clear();
+        hub = world->CreateObject("Hub")->AddComponent<Corventa::GameController>();
+        hub->gameData = eng::Assets::Get<Corventa::Controller::GameData>("GameData");
+        eng::GameObject* p = world->CreateObject("Player");
+        p->SetActive(false);
+        player = p->AddComponent<FPSPlayer>();
+        player->removePrefabRoot = false;
+        player->maximumHitPoints = 100;
+        action = p->AddComponent<PlayerInventoryAction>();
+        for (const char* n : {"Legs", "LegsFeet", "Feet", "PantModel", "BootsModel", "SandalsModel"})
+            parts[n] = world->CreateObject(n);
+        action->onlyLegs = parts["Legs"];
+        action->legsFoot = parts["LegsFeet"];
+        action->onlyFoot = parts["Feet"];
+        action->itemsList = {{"Pant", InventoryType::Pant, parts["PantModel"], {InventoryType::BoxerPant}},
+                             {"Boots", InventoryType::Boots, parts["BootsModel"], {InventoryType::Sandals}},
+                             {"Sandals", InventoryType::Sandals, parts["SandalsModel"], {InventoryType::Boots}}};
+        p->SetActive(true);
+        hub->fpsPlayer = player;
+        Step();
+    }
+    void TearDown() override {
+        InventorySystem::ItemUse.Clear();
+        InventorySystem::ItemPick.Clear();
+        GameTest::TearDown();
+    }
+    static void Use(InventoryType t, float a) { InventorySystem::OnInventoryItemUse(t, a); }
+    std::tuple<bool, bool, bool> Skin() {
+        return {parts["Legs"]->activeSelf(), parts["LegsFeet"]->activeSelf(), parts["Feet"]->activeSelf()};
+    }
+    Corventa::GameController* hub = nullptr;
+    FPSPlayer* player = nullptr;
+    PlayerInventoryAction* action = nullptr;
+    std::map<std::string, eng::GameObject*> parts;
+};
+
+TEST_F(ItemEffectsTest, VitalsAndCountersFollowTheItemUsed) {
+    EXPECT_EQ(hub->ivAction.get(), action);
+    player->hitPoints = 80;
+    Use(InventoryType::Health, 25);
+    EXPECT_FLOAT_EQ(player->hitPoints, 100) << "capped at the maximum";
+    player->thirstPoints = 50;
+    Use(InventoryType::Drinks, 30);
+    EXPECT_FLOAT_EQ(player->thirstPoints, 20);
+    Use(InventoryType::Drinks, 30);
+    EXPECT_FLOAT_EQ(player->thirstPoints, 0) << "never below 0";
+    player->hungerPoints = 40;
+    Use(InventoryType::Foods, 30);
+    EXPECT_FLOAT_EQ(player->hungerPoints, 10);
+    Use(InventoryType::Shield, 60);
+    Use(InventoryType::Shield, 60);
+    EXPECT_TRUE(player->isShield);
+    EXPECT_FLOAT_EQ(player->shieldTotalTime, 120) << "a running shield is lengthened";
+    const int bombs = hub->gameData->_data.hasBomb, kits = hub->gameData->_data.hasDefuseKit;
+    Use(InventoryType::Bomb, 1.9f);
+    Use(InventoryType::DefuseKit, 2);
+    EXPECT_EQ(hub->gameData->_data.hasBomb, bombs + 1) << "a count drops the fraction";
+    EXPECT_EQ(hub->gameData->_data.hasDefuseKit, kits + 2);
+    hub->gameData->_data.hasLockKey = false;
+    Use(InventoryType::LockKey, 1);
+    EXPECT_FALSE(hub->gameData->_data.hasLockKey) << "the key works on pick-up, not use";
+    InventorySystem::OnInventoryItemPick(InventoryType::LockKey, 1);
+    EXPECT_TRUE(hub->gameData->_data.hasLockKey);
+    const float hp = player->hitPoints;
+    Use(InventoryType::FlashLight, 1);
+    Use(InventoryType::Armor, 1);
+    EXPECT_FLOAT_EQ(player->hitPoints, hp);
+}
+
+TEST_F(ItemEffectsTest, DressingSwitchesPartsAndTheBareSkinFollowsLegAndFootWear) {
+    EXPECT_EQ(Skin(), std::make_tuple(true, true, true)) << "nothing changed before the first item";
+    Use(InventoryType::Sandals, 0);
+    EXPECT_EQ(Skin(), std::make_tuple(false, true, false)) << "boxers and sandals: legs and feet";
+    Use(InventoryType::Pant, 0);
+    EXPECT_EQ(Skin(), std::make_tuple(false, false, true)) << "pants and sandals: feet only";
+    EXPECT_TRUE(parts["PantModel"]->activeSelf());
+    Use(InventoryType::Boots, 0);
+    EXPECT_EQ(Skin(), std::make_tuple(false, false, false));
+    EXPECT_FALSE(parts["SandalsModel"]->activeSelf()) << "boots replace sandals";
+    player->hitPoints = 50;
+    Use(InventoryType::Helmet, 10);
+    EXPECT_FLOAT_EQ(player->hitPoints, 50) << "a kind the player has no part for does nothing";
+    Use(InventoryType::Boots, 10);
+    EXPECT_FLOAT_EQ(player->hitPoints, 60) << "wearing adds its amount to health";
+}
+
+}  // namespace
+}  // namespace invtest
