@@ -142,17 +142,20 @@ TEST_F(RecordsTest, APurchaseLandsWholeOrNotAtAllWhenTheProcessIsKilled) {
             InventoryDetail* d = eng::Assets::Get<InventoryDetail>("InventoryDetail");
             profile->mainMenuDetails.totalCash = kStartCash;
             profile->Save();
+            int ready = 0;  // the cash is on disk: purchases start now
+            if (write(fds[1], &ready, sizeof ready) != sizeof ready) _exit(4);
             for (int n = 1;; ++n) {
                 if (!d->BuyWithCash(InventoryType::Drinks, profile)) _exit(3);
                 if (write(fds[1], &n, sizeof n) != sizeof n) _exit(4);
             }
         }
         close(fds[1]);
-        std::this_thread::sleep_for(std::chrono::milliseconds(40 + 37 * round));
+        int last = -1, n = 0;
+        ASSERT_EQ(read(fds[0], &last, sizeof last), ssize_t(sizeof last)) << "the buyer never started";
+        std::this_thread::sleep_for(std::chrono::milliseconds(20 + 37 * round));
         kill(pid, SIGKILL);
         int status = 0;
         waitpid(pid, &status, 0);
-        int last = 0, n = 0;
         while (read(fds[0], &n, sizeof n) == sizeof n) last = n;
         close(fds[0]);
         ASSERT_TRUE(WIFSIGNALED(status)) << "the buyer stopped by itself: " << WEXITSTATUS(status);
