@@ -192,6 +192,8 @@ int Main(int argc, char** argv) {
             exitCode = 1;
         } else {
             report["scenario"] = "passed";
+            // A scenario may set the scene up for a picture: --screenshot saves the last frame.
+            if (!o.screenshot.empty() && !fe.SaveScreenshot(o.screenshot)) exitCode = 1;
         }
     } else {
         int screenshotFrames = o.frames.value_or(30);
