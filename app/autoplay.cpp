@@ -146,6 +146,7 @@ void Autopilot::Level() {
     }
     if (AnswerDialog()) return;
     if (CloseBriefing()) return;
+    if (Inventory()) return;
     Fight();
 }
 

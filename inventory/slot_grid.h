@@ -14,11 +14,12 @@ public:
     eng::Vec2 cellSize{140, 130};  // canvas units
     eng::Vec2 spacing{8, 8};
     int columns = 6;               // at least 1
+    bool centerRows = false;       // each row centred in this rect instead of starting at its left
 
     void LateUpdate() override;
     void Arrange();
 
-    BOOST_DESCRIBE_CLASS(SlotGrid, (), (cellSize, spacing, columns), (), ())
+    BOOST_DESCRIBE_CLASS(SlotGrid, (), (cellSize, spacing, columns, centerRows), (), ())
 };
 
 }  // namespace Corventa::Inventory
