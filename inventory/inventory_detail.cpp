@@ -156,7 +156,8 @@ void InventoryDetail::OnLoaded() {
     Restore();
     for (Details& d : ivList) {
         if (d.amount < 0) d.amount = 0;
-        if (d.amount <= 0 && !d.purchased) d.picked = false;
+        // A weapon picked up stays the player's with its magazine empty (it is used with no stock).
+        if (d.amount <= 0 && !d.purchased && !(d.isReuse && d.picked)) d.picked = false;
     }
 }
 

@@ -82,7 +82,7 @@ public:
     bool BuyWithCash(Generic::InventoryType type, MainMenuManager* profile);
 
     // After the authored values are read: puts the saved ones over them, then marks every record
-    // with no stock that is not owned as not picked.
+    // with no stock that is not owned as not picked (a picked reusable item, a weapon, stays).
     void OnLoaded();
     // Writes picked, purchased and amount of every record now.
     void Save() const;

@@ -66,7 +66,7 @@ void InventorySystem::CheckPurchased() {
         return;
     }
     for (Details& d : inventoryDetail->ivList) {
-        if (!d.purchased && d.amount <= 0) continue;
+        if (!d.purchased && d.amount <= 0 && !(d.isReuse && d.picked)) continue;
         d.picked = true;
         if (isAvailableInList(d.type)) continue;
         if (InventoryItem* slot = getItem(d.type)) playerInventoryItems.push_back(slot);
