@@ -13,6 +13,7 @@
 
 #include "core/drop_pickup.h"
 #include "core/enums.h"
+#include "core/sprite.h"
 #include "platform/engine/object.h"
 #include "platform/engine/routine.h"
 
@@ -36,6 +37,7 @@ public:
     eng::Ref<eng::GameObject> pickedObject;          // the weapon model to hide after a pick
     std::vector<eng::Ref<eng::GameObject>> pickUpList;  // pickup slots, parallel to pickUpItems
     bool isCreated = false;
+    Corventa::Sprite* reticle = nullptr;  // the crosshair while the player looks at it (optional)
 
     // Gives the pickup new contents and look (a pooled drop), forgets old slots, activates it.
     void SetPickUpItem(const std::vector<Generic::InventoryType>& inventoryList, ModelType modelType) override;
@@ -52,7 +54,7 @@ public:
     void OnDestroy() override;
 
     BOOST_DESCRIBE_CLASS(PickUpItem, (),
-                         (modelType, models, particle, pickUpItems, totalItems, pickedObject, isCreated), (), ())
+                         (modelType, models, particle, pickUpItems, totalItems, pickedObject, isCreated, reticle), (), ())
 
 private:
     eng::Routine Effect();

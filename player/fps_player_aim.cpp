@@ -2,6 +2,10 @@
 
 #include <cmath>
 
+#include "core/backstab.h"
+#include "inventory/inventory_system.h"
+#include "inventory/pick_up_item.h"
+#include "platform/character/camera_rig.h"
 #include "platform/character/walker.h"
 #include "platform/character/weapons.h"
 #include "platform/engine/log.h"
@@ -281,7 +285,9 @@ void FPSPlayerAim::Update(FPSPlayer& p) {
         return;
     }
     eng::Transform* cam = camObj->transform();
-    eng::Vec3 dir = cam->forward();
+    // First person: along the weapon's look direction; third person: the camera's forward from
+    // in front of the player.
+    eng::Vec3 dir = !tps && rig ? rig->AimDirection() : cam->forward();
     eng::Vec3 origin = cam->position();
     if (tps && rig) origin = origin + dir * (rig->zoomDistance + rig->currentDistance + 0.5f);
     float reach = reachDistance + (walker ? walker->heightModifier : 0.f);
@@ -291,12 +297,42 @@ void FPSPlayerAim::Update(FPSPlayer& p) {
         return;
     }
     eng::GameObject* go = hit.gameObject();
-    if (go && go->CompareTag("Usable")) {
-        pickupTex = pickupReticle;
+    if (go && w && w->isMelee())
+        if (auto* target = go->GetComponentInParent<Corventa::IBackstabTarget>())
+            p.canBackstab = target->CanBeBackstabbed(p.transform()->position());
+    auto* pickup = go ? go->GetComponentInParent<Corventa::Inventory::PickUpItem>() : nullptr;
+    if (pickup || (go && go->CompareTag("Usable"))) {
+        pickupTex = ChooseReticle(pickup, set);
         UpdateReticle(false);
     } else if (crosshairTextureState) {
         UpdateReticle(true);
     }
+}
+
+ui::Sprite* FPSPlayerAim::ChooseReticle(const Corventa::Inventory::PickUpItem* pickup,
+                                        const character::WeaponSet* set) const {
+    using namespace Corventa::Inventory;
+    ui::Sprite* chosen = pickup ? pickup->reticle : nullptr;
+    InventorySystem* inv = InventorySystem::Instance();
+    InventoryDetail* records = inv ? inv->inventoryDetail : nullptr;
+    if (pickup && records) {
+        bool anyWeapon = false, allOwned = true;
+        for (Corventa::Generic::InventoryType t : pickup->pickUpItems) {
+            if (!IsWeapon(t)) continue;
+            anyWeapon = true;
+            const Details* d = records->getCurrentDetail(t);
+            allOwned = allOwned && d && (d->picked || d->purchased);
+        }
+        if (anyWeapon && !allOwned) {
+            bool full = set != nullptr;
+            if (set)
+                for (character::Weapon* w : set->Weapons()) full = full && (w->haveWeapon || w->unarmed);
+            if (full && useSwapReticle) chosen = swapReticle;
+        }
+        // Nothing left to take (its last pick is playing out).
+        if (pickup->pickUpItems.empty()) chosen = noPickupReticle;
+    }
+    return chosen ? chosen : pickupReticle;
 }
 
 void FPSPlayerAim::LateUpdate(FPSPlayer& p) {
