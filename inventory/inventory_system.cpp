@@ -45,6 +45,13 @@ void InventorySystem::OnDisable() {
 
 void InventorySystem::Start() { CheckPurchased(); }
 
+void InventorySystem::Update() {
+    // The number keys use the quick bar's places, first on screen first.
+    static constexpr const char* kQuick[] = {"quick1", "quick2", "quick3", "quick4"};
+    for (int i = 0; i < 4; ++i)
+        if (input::Input::GetButtonDown(kQuick[i])) UseQuickSlot(i);
+}
+
 void InventorySystem::LateUpdate() {
     if (eng::GameObject* header = pickUpHeader.get()) {
         bool any = false;

@@ -92,6 +92,7 @@ public:
     void OnEnable() override;
     void Start() override;
     void OnDisable() override;
+    void Update() override;
     void LateUpdate() override;
 
     BOOST_DESCRIBE_CLASS(InventorySystem, (),

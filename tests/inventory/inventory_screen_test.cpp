@@ -1,6 +1,9 @@
 // The inventory screen, the quick bar, the not-available dialog and the pickup panel, driven
 // through their real widgets.
+#include <SDL2/SDL.h>
+
 #include "inventory_fixture.h"
+#include "platform/input/input.h"
 
 namespace invtest {
 namespace {
@@ -161,6 +164,33 @@ TEST_F(InventoryTest, QuickBarSlotUsesWhileInStockElseOffersTheDialog) {
     EXPECT_TRUE(LargeShown());
     EXPECT_EQ(LargeTitle(), "Bullets Not Available");
     EXPECT_FALSE(inv->UseQuickSlot(3));
+}
+
+TEST_F(InventoryTest, NumberKeysUseTheQuickBarPlaces) {
+    input::Install(*world);
+    input::Input::SetBindings(input::Bindings::Defaults());
+    Rec(InventoryType::MP5).amount = 120;
+    Rec(InventoryType::M4).amount = 120;
+    InventorySystem::OnInventoryItemUse(InventoryType::MP5, 0);
+    InventorySystem::OnInventoryItemUse(InventoryType::M4, 0);  // shown first
+    auto press = [&](SDL_Scancode sc) {
+        SDL_Event e{};
+        e.type = SDL_KEYDOWN;
+        e.key.keysym.scancode = sc;
+        input::Input::HandleEvent(e);
+        Step();
+        e.type = SDL_KEYUP;
+        input::Input::HandleEvent(e);
+        Step();
+    };
+    press(SDL_SCANCODE_1);
+    EXPECT_FLOAT_EQ(Rec(InventoryType::M4).amount, 60);
+    EXPECT_FLOAT_EQ(Rec(InventoryType::MP5).amount, 120);
+    press(SDL_SCANCODE_2);
+    EXPECT_FLOAT_EQ(Rec(InventoryType::MP5).amount, 60);
+    press(SDL_SCANCODE_3);  // an empty place: nothing
+    EXPECT_FALSE(LargeShown());
+    input::Input::Reset();
 }
 
 TEST_F(InventoryTest, DirectApplyItemsAreEachUsedOneSecondAfterTheirPick) {
