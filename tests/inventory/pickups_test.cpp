@@ -1,6 +1,7 @@
 // World pickups: the player's contact routing, the pickup panel, pooled drops and weapon crates.
 #include "core/game_controller.h"
 #include "enemy/pooling_manager.h"
+#include "platform/engine/alloc_counter.h"
 #include "inventory_fixture.h"
 #include "platform/physics/character_controller.h"
 #include "player/collision_detector.h"
@@ -125,6 +126,34 @@ TEST_F(PickupTest, APooledDropCanBeEmptiedAndReturnedAgainAndAgain) {
         EXPECT_TRUE(PanelSlots().empty());
         EXPECT_TRUE(go->GetComponent<PickUpItem>()->pickUpList.empty()) << "no list made on the exit";
     }
+}
+
+// A soldier's death in a crowded fight hands a pooled pickup its drop: once the pool is warm,
+// that takes nothing from the heap (the frame budget of the big fights counts on it).
+TEST_F(PickupTest, HandingOutAWarmPooledDropAllocatesNothing) {
+    eng::GameObject* poolObj = world->CreateObject("ObjectPool");
+    poolObj->SetActive(false);
+    auto* pool = poolObj->AddComponent<Corventa::AI::PoolingManager>();
+    Corventa::AI::PoolingManager::PoolObject drops;
+    drops.typeOfObject = Corventa::AI::PoolObjectType::PickUpItem;
+    drops.prefab = eng::Assets::Get<eng::Prefab>("PickupMysteryBox");
+    drops.numberOfPool = 2;
+    pool->pools.push_back(drops);
+    poolObj->SetActive(true);
+    const std::vector<InventoryType> kinds = {InventoryType::Health, InventoryType::Shield};
+    auto cycle = [&](int i) {
+        eng::GameObject* go = pool->getPoolGameObject(Corventa::AI::PoolObjectType::PickUpItem,
+                                                      {float(i % 3), 0, 10}, {});
+        go->GetComponent<Corventa::AI::IDropPickup>()->SetPickUpItem(kinds, Corventa::Inventory::ModelType::MysteryBox);
+        Step();
+        go->SetActive(false);  // as an emptied pickup does
+        Step();
+    };
+    eng::Log::SetCapture(false);  // kept log lines are the test's, not the game's
+    for (int i = 0; i < 4; ++i) cycle(i);
+    const uint64_t before = eng::AllocCounter::Allocations();
+    for (int i = 0; i < 6; ++i) cycle(i);
+    EXPECT_EQ(eng::AllocCounter::Allocations() - before, 0u);
 }
 
 TEST_F(PickupTest, WeaponCrateShowsItsWeaponsAndHidesEachPickedOne) {
