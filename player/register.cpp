@@ -16,6 +16,7 @@
 #include "player/input_control.h"
 #include "player/player_inventory_action.h"
 #include "player/player_move.h"
+#include "player/player_outfit.h"
 #include "player/practice.h"
 #include "player/smooth_mouse_look.h"
 #include "player/ui_aim.h"
@@ -38,4 +39,6 @@ void RegisterPlayerTypes() {
     eng::Registry::RegisterComponent<Corventa::Inventory::CollisionDetector>("CollisionDetector");
     eng::Registry::RegisterComponent<Corventa::Inventory::PlayerInventoryAction>("PlayerInventoryAction");
     eng::Registry::RegisterComponent<Corventa::Player::AniamtionStateBehavior>("AniamtionStateBehavior");
+    eng::Registry::RegisterComponent<Corventa::Player::PlayerOutfit>("PlayerOutfit");
+    eng::Registry::RegisterComponent<Corventa::Player::PartGroup>("PartGroup");
 }

@@ -3,6 +3,8 @@
 #include "inventory_fixture.h"
 #include "player/fps_player.h"
 #include "player/player_inventory_action.h"
+#include "player/input_control.h"
+#include "player/player_outfit.h"
 
 namespace invtest {
 namespace {
@@ -97,6 +99,41 @@ TEST_F(ItemEffectsTest, DressingSwitchesPartsAndTheBareSkinFollowsLegAndFootWear
     EXPECT_FLOAT_EQ(player->hitPoints, 50) << "a kind the player has no part for does nothing";
     Use(InventoryType::Boots, 10);
     EXPECT_FLOAT_EQ(player->hitPoints, 60) << "wearing adds its amount to health";
+}
+
+}  // namespace
+}  // namespace invtest
+
+namespace invtest {
+namespace {
+
+// The player prefab's own parts: made by code on the figure's bones, switched by use.
+TEST_F(InventoryTest, ThePlayersModelWearsWhatIsUsedAndShowsTheDrinkWhileDrinking) {
+    eng::GameObject* root = Spawn("Player");
+    ASSERT_NE(root, nullptr);
+    Step(3);
+    auto* action = world->FindObjectOfType<PlayerInventoryAction>();
+    ASSERT_NE(action, nullptr);
+    hub->inputControl = world->FindObjectOfType<InputControl>();
+    ASSERT_GE(action->itemsList.size(), 14u);
+    auto* pant = action->GetCurrentItem(InventoryType::Pant);
+    ASSERT_NE(pant, nullptr);
+    EXPECT_FALSE(pant->itemObject->activeSelf());
+    InventorySystem::OnInventoryItemUse(InventoryType::Pant, 0);
+    EXPECT_TRUE(pant->itemObject->activeSelf());
+    int shown = 0;
+    for (auto& r : pant->itemObject->GetComponent<Corventa::Player::PartGroup>()->others) shown += r->activeSelf();
+    EXPECT_EQ(shown, 3) << "the other leg pieces follow";
+    InventorySystem::OnInventoryItemUse(InventoryType::Trouser, 0);
+    EXPECT_FALSE(pant->itemObject->activeSelf()) << "trousers replace pants";
+
+    ASSERT_TRUE(action->drinkModel);
+    EXPECT_FALSE(action->drinkModel->activeSelf());
+    InventorySystem::OnInventoryItemUse(InventoryType::Drinks, 10);
+    Step(10);
+    EXPECT_TRUE(action->drinkModel->activeSelf()) << "shown while the drink animation plays";
+    StepSeconds(4.f);
+    EXPECT_FALSE(action->drinkModel->activeSelf());
 }
 
 }  // namespace
