@@ -71,6 +71,8 @@ void InventoryDetail::DropItem(InventoryType type) {
     Details* d = getCurrentDetail(type);
     if (!d) return;
     d->picked = false;
+    // A dropped item is gone, stock and all (else it would come back at the next level's start).
+    d->amount = 0;
     if (InventoryItem* slot = d->inventoryItem.get()) slot->gameObject()->SetActive(false);
     Save();
 }

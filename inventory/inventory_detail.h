@@ -72,7 +72,7 @@ public:
     void PickItem(Generic::InventoryType type, float ammount);
     // Takes stock (never below 0); the slot moves to the bottom of its list. No record: nothing.
     void UseItem(Generic::InventoryType type, float ammount);
-    // Marks the record not picked and hides its slot.
+    // Marks the record not picked, empties its stock and hides its slot.
     void DropItem(Generic::InventoryType type);
 
     // Buys one pickup quantity of the kind for its price: with at least the price in cash, the

@@ -7,6 +7,7 @@
 #include "inventory/inventory_system.h"
 #include "platform/engine/format.h"
 #include "platform/engine/log.h"
+#include "platform/engine/time.h"
 #include "platform/ui/graphic.h"
 #include "platform/ui/selectable.h"
 
@@ -131,6 +132,29 @@ void InventoryItem::Add() {
     if (direct)
         if (InventorySystem* inv = InventorySystem::Instance()) inv->DirectUse(type, amount);
     eng::Destroy(gameObject());
+}
+
+void InventoryItem::Update() {
+    ui::Button* b = dropOnHold ? Button() : nullptr;
+    if (!b || !b->IsPressed()) {
+        pressStart_ = -1.f;
+        return;
+    }
+    const float now = eng::Time::unscaledTime();
+    if (pressStart_ < 0) pressStart_ = now;
+    else if (now - pressStart_ >= holdToDrop) {
+        pressStart_ = -1.f;
+        Drop();  // hides the slot, which cuts the press off: no use follows on release
+    }
+}
+
+void InventoryItem::Drop() {
+    Details* d = itemDetail.detail;
+    InventorySystem* inv = InventorySystem::Instance();
+    if (!d || !inv || !inv->inventoryDetail) return;
+    const Generic::InventoryType type = d->type;
+    InventorySystem::OnInventoryItemDrop(type, d->amount);
+    inv->inventoryDetail->DropItem(type);
 }
 
 ui::Button* InventoryItem::Button() {

@@ -34,6 +34,8 @@ public:
 
     ItemDetail itemDetail;
     eng::Ref<ui::Button> button;  // the slot's button; the one on the slot when empty
+    bool dropOnHold = false;      // inventory-screen slots: holding the button drops the item
+    float holdToDrop = 0.8f;      // seconds of unscaled time
     ui::Button* Button();
 
     void SetDetail(Details* parameter) { itemDetail.SetDetail(parameter); }
@@ -53,6 +55,8 @@ public:
     void QuickUse();
     // Pickup panel: picks the item once (the slot is disabled at once and destroyed).
     void Add();
+    // Throws the item away (raises ItemDrop; the record loses it and the slot hides).
+    void Drop();
     // The dialog's answers.
     void BuyItem();
     void WatchVideo();
@@ -60,13 +64,17 @@ public:
     // True once Add ran: the slot is spent even before its object goes at the end of the frame.
     bool spent() const { return spent_; }
 
+    void Update() override;
 
-    BOOST_DESCRIBE_CLASS(InventoryItem, (), (itemDetail, button, Use, QuickUse, Add, BuyItem, WatchVideo), (), ())
+
+    BOOST_DESCRIBE_CLASS(InventoryItem, (),
+                         (itemDetail, button, dropOnHold, holdToDrop, Use, QuickUse, Add, Drop, BuyItem, WatchVideo), (), ())
 
 private:
     void ShowNotAvailable(const std::string& what);
     void DropAnswers();
     bool spent_ = false;
+    float pressStart_ = -1.f;
 };
 
 }  // namespace Corventa::Inventory

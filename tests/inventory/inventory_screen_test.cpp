@@ -166,6 +166,28 @@ TEST_F(InventoryTest, QuickBarSlotUsesWhileInStockElseOffersTheDialog) {
     EXPECT_FALSE(inv->UseQuickSlot(3));
 }
 
+TEST_F(InventoryTest, ADroppedItemIsGoneUntilPickedAgain) {
+    int drops = 0;
+    struct Probe : eng::Component {
+        int* n;
+        void On(InventoryType t, float) { if (t == InventoryType::Health) ++*n; }
+    };
+    auto* probe = invObj->AddComponent<Probe>();
+    probe->n = &drops;
+    InventorySystem::ItemDrop.Add<&Probe::On>(probe);
+    inv->ShowPlayerInventory();
+    InventoryItem* slot = SlotOf(InventoryType::Health);
+    EXPECT_TRUE(slot->dropOnHold);
+    slot->Drop();
+    EXPECT_EQ(drops, 1);
+    EXPECT_FALSE(slot->gameObject()->activeSelf());
+    EXPECT_FALSE(Rec(InventoryType::Health).picked);
+    EXPECT_FLOAT_EQ(Rec(InventoryType::Health).amount, 0);
+    InventorySystem::OnInventoryItemPick(InventoryType::Health, 25);
+    EXPECT_TRUE(slot->gameObject()->activeSelf());
+    EXPECT_FLOAT_EQ(Rec(InventoryType::Health).amount, 25);
+}
+
 TEST_F(InventoryTest, NumberKeysUseTheQuickBarPlaces) {
     input::Install(*world);
     input::Input::SetBindings(input::Bindings::Defaults());
