@@ -3,6 +3,8 @@
 // rises), the weapon equipped, and after a restart of the game both are still there.
 #include <algorithm>
 
+#include "app/autoplay.h"
+#include "app/register_all.h"
 #include "core/game_controller.h"
 #include "enemy/damage_manager.h"
 #include "enemy/enemy.h"
@@ -36,15 +38,19 @@ protected:
         GameTest::TearDown();
     }
     // A start of the game: nothing kept in memory but what stored settings hold.
-    void StartGame() {
+    void StartGame(bool withControls = false) {
         world.reset();
         tween::CancelEverything();
         eng::Assets::Clear();
         eng::StoredSettings::Close();
         world = std::make_unique<eng::World>();
-        world->AddSystem(std::make_unique<phys::PhysicsSystem>());
-        world->AddSystem(std::make_unique<nav::NavigationSystem>());
-        tween::AddTweenSystem(*world);
+        if (withControls) {
+            app::InstallAllSystems(*world);  // the widgets' event system too, as the game runs
+        } else {
+            world->AddSystem(std::make_unique<phys::PhysicsSystem>());
+            world->AddSystem(std::make_unique<nav::NavigationSystem>());
+            tween::AddTweenSystem(*world);
+        }
         ASSERT_TRUE(world->LoadSceneNow("Gameplay"));
         hub = GameController::Instance();
         inv = InventorySystem::Instance();
@@ -129,6 +135,28 @@ TEST_F(LevelFlowTest, AKilledEnemysDropIsPickedUsedAndKeptAfterARestart) {
     EXPECT_NE(Slot("Inventory/Screen/Groups/Kits/List/Health"), nullptr);
     EXPECT_NE(Slot("Inventory/Screen/Groups/Weapon/List/M4"), nullptr) << "the picked weapon is gone after a restart";
     EXPECT_EQ(Slot("Inventory/QuickBar/M4"), nullptr) << "the quick bar starts empty";
+}
+
+// Hurt and without a medkit, the autopilot walks to the supply box ahead, takes what it offers
+// through the pickup panel and uses the medkit from the inventory screen.
+TEST_F(LevelFlowTest, TheAutopilotFetchesAndUsesAMedkitWhenHurt) {
+    StartGame(true);
+    FPSPlayer* fps = hub->fpsPlayer.get();
+    fps->invulnerable = true;
+    fps->regenerateHealth = false;
+    fps->hitPoints = 30;
+    inv->inventoryDetail->getCurrentDetail(InventoryType::Health)->amount = 0;
+    app::Autopilot pilot;
+    bool healed = false;
+    for (int f = 0; f < 60 * 20 && !healed; ++f) {
+        pilot.Tick();
+        Step();
+        if (fps->hitPoints < 30) fps->hitPoints = 30;  // the fight goes on around it
+        healed = fps->hitPoints >= 55;
+    }
+    EXPECT_TRUE(healed) << "health " << fps->hitPoints;
+    EXPECT_TRUE(eng::Log::Seen("autopilot: picked Health"));
+    EXPECT_TRUE(eng::Log::Seen("autopilot: used a medkit"));
 }
 
 }  // namespace
