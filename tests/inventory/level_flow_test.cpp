@@ -14,6 +14,7 @@
 #include "platform/navigation/navmesh.h"
 #include "platform/navigation/register.h"
 #include "platform/tween/tween.h"
+#include "platform/ui/event_system.h"
 #include "player/fps_player.h"
 
 namespace invtest {
@@ -135,6 +136,28 @@ TEST_F(LevelFlowTest, AKilledEnemysDropIsPickedUsedAndKeptAfterARestart) {
     EXPECT_NE(Slot("Inventory/Screen/Groups/Kits/List/Health"), nullptr);
     EXPECT_NE(Slot("Inventory/Screen/Groups/Weapon/List/M4"), nullptr) << "the picked weapon is gone after a restart";
     EXPECT_EQ(Slot("Inventory/QuickBar/M4"), nullptr) << "the quick bar starts empty";
+}
+
+// Keyboard or gamepad: the focus moves between the inventory's slots and submit uses the one
+// focused, as a tap would.
+TEST_F(LevelFlowTest, FocusMovesBetweenSlotsAndSubmitUsesTheFocusedOne) {
+    StartGame(true);
+    FPSPlayer* fps = hub->fpsPlayer.get();
+    fps->hitPoints = 40;
+    fps->regenerateHealth = false;
+    inv->ShowPlayerInventory();
+    Step(2);
+    ui::EventSystem* es = ui::EventSystem::Current();
+    ASSERT_NE(es, nullptr);
+    eng::GameObject* health = world->FindAny("Inventory/Screen/Groups/Kits/List/Health");
+    eng::GameObject* pistol = world->FindAny("Inventory/Screen/Groups/Weapon/List/M1911");
+    ASSERT_TRUE(health && pistol);
+    es->SetSelectedGameObject(pistol);
+    // From the weapons on the left, the kits on the right are reached by moving right.
+    for (int i = 0; i < 6 && es->currentSelectedGameObject() != health; ++i) es->Navigate(ui::MoveDirection::Right);
+    ASSERT_EQ(es->currentSelectedGameObject(), health);
+    es->Submit();
+    EXPECT_FLOAT_EQ(fps->hitPoints, 65);
 }
 
 // Hurt and without a medkit, the autopilot walks to the supply box ahead, takes what it offers
