@@ -20,6 +20,7 @@
 #include "core/globals.h"
 #include "core/level_data.h"
 #include "core/player_profile.h"
+#include "inventory/inventory_detail.h"
 #include "platform/animation/animator.h"
 #include "platform/engine/application.h"
 #include "platform/engine/log.h"
@@ -145,6 +146,7 @@ int Main(int argc, char** argv) {
             }
         }
         for (auto& e : Corventa::CheckCampaign()) errors.push_back(e);
+        for (auto& e : Corventa::Inventory::CheckInventoryContent()) errors.push_back(e);
         for (auto& e : errors) std::fprintf(stderr, "%s\n", e.c_str());
         std::printf("%s: %zu problem(s)\n", eng::Content::Dir().c_str(), errors.size());
         return errors.empty() ? 0 : 1;
@@ -215,6 +217,8 @@ int Main(int argc, char** argv) {
             exitCode = 1;
         } else {
             report["scenario"] = "passed";
+            // A scenario may set the scene up for a picture: --screenshot saves the last frame.
+            if (!o.screenshot.empty() && !fe.SaveScreenshot(o.screenshot)) exitCode = 1;
         }
     } else {
         int screenshotFrames = o.frames.value_or(30);

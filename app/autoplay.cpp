@@ -147,6 +147,7 @@ void Autopilot::Level() {
     if (PlayMissions()) return;
     if (AnswerDialog()) return;
     if (CloseBriefing()) return;
+    if (Inventory()) return;
     Fight();
 }
 

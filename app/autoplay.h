@@ -37,6 +37,7 @@ private:
     bool AnswerDialog();
     bool CloseBriefing();
     void Fight();
+    bool Inventory();  // app/autoplay_inventory.cpp: pickups and medkits when hurt
     void Look(float yawErr, float pitchErr);
     void ReleaseLook();
     void SetFire(bool down);

@@ -5,6 +5,7 @@
 #include "enemy/register.h"
 #include "hud/register.h"
 #include "hud/register_dialogs.h"
+#include "inventory/register.h"
 #include "menu/register.h"
 #include "missions/register.h"
 #include "missions/register_missions.h"
@@ -55,6 +56,7 @@ void RegisterAllTypes() {
     RegisterMissionsTypes();
     RegisterMissionKindTypes();
     RegisterMenuTypes();
+    RegisterInventoryTypes();
 }
 
 void InstallAllSystems(eng::World& world) {

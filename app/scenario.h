@@ -97,14 +97,14 @@
 //     {"expect": "Level/Layout/Geometry/Crate 1", "rotation": [0, 90, 0], "tolerance": 0.5}
 //     {"move": "Level/Layout/Geometry/Tower/Leg[1]", "rotation": [0, 10, 0], "local": true}
 //     {"expect": "Level/Layout/Geometry/Tower/Leg[1]", "rotation": [0, 10, 0], "local": true}
-//     {"expect": "Pool/Bullet[3]", "exists": true}
-//     {"expect": "Pool/Bullet[99]", "exists": false}
+//     {"expect": "ObjectPool/Bullet[3]", "exists": true}
+//     {"expect": "ObjectPool/Bullet[99]", "exists": false}
 // Counting objects (a path whose last name may be "*" for every child or "**" for everything
 // under it; "component" and "active" filter), and log lines ("level": info, warning or error;
 // "regex": true to match rather than contain). Without a comparison they must be at least one;
 // "absent": true asks for none.
-//     {"expect": {"count": "Pool/Bullet"}, "equals": 20}
-//     {"expect": {"count": "Pool/Enemy", "active": true}, "greater": 0}
+//     {"expect": {"count": "ObjectPool/Bullet"}, "equals": 20}
+//     {"expect": {"count": "ObjectPool/Enemy", "active": true}, "greater": 0}
 //     {"expect": {"count": "**", "component": "AudioSource"}, "greater": 1}
 //     {"expect": {"log": "current Weapon"}}
 //     {"expect": {"log": "^current Weapon :\\w+$", "regex": true, "level": "info"}, "greater": 0}

@@ -30,9 +30,18 @@ inline IPlayerDamage* FindPlayerDamage(eng::GameObject* go) {
 class IDialogService {
 public:
     virtual ~IDialogService() = default;
-    // As Dialog::Show: every text but may be null (hides that part).
+    // As Dialog::Show: every text but may be null (hides that part). Answers belong to the caller
+    // that asked: a caller passes itself as `owner` and adds its handlers (methods of that same
+    // object) to Yes() and No(); a later Show naming another owner drops the earlier owner's
+    // handlers, so a dialog that replaces another never runs the first caller's answers.
     virtual void Show(const char* title, const char* positiveButtonText, const char* negativeButtonText,
-                      const char* instruction, Sprite* image, bool fullScreen) = 0;
+                      const char* instruction, Sprite* image, bool fullScreen, eng::Object* owner) = 0;
+    void Show(const char* title, const char* positiveButtonText, const char* negativeButtonText,
+              const char* instruction, Sprite* image, bool fullScreen) {
+        Show(title, positiveButtonText, negativeButtonText, instruction, image, fullScreen, nullptr);
+    }
+    // Hides the popup now showing.
+    virtual void DeActive() = 0;
     // The object of the popup last shown (see Dialog::getActivePopup).
     virtual eng::GameObject* getActivePopup() = 0;
     // The process-wide button events (Dialog::YesButton and NoButton).
@@ -42,6 +51,7 @@ public:
     // The level's dialog: the one registered while alive, else the first active one in the
     // loaded scene; null when there is none.
     static IDialogService* Instance();
+    static IDialogService* Find() { return Instance(); }
     static void Register(eng::Component* dialog);
 };
 

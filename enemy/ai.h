@@ -8,6 +8,7 @@
 
 #include <boost/describe.hpp>
 
+#include "core/backstab.h"
 #include "core/enums.h"
 #include "enemy/animator_ai.h"
 #include "enemy/damage_detail.h"
@@ -44,9 +45,17 @@ struct AIHit {
     eng::Ref<eng::GameObject> gameObject;
 };
 
-class AI : public AnimatorAI {
+class AI : public AnimatorAI, public IBackstabTarget {
 public:
     using State = ::Corventa::AI::State;
+
+    // Behind: the attacker is more than 90 degrees off the soldier's facing.
+    bool CanBeBackstabbed(eng::Vec3 attacker) const override {
+        if (isDied || currentHealth <= 0.f) return false;
+        eng::Vec3 to = attacker - transform()->position();
+        to.y = 0;
+        return eng::Vec3::Dot(transform()->forward(), to.Normalized()) < 0.f;
+    }
     using Behaviour = ::Corventa::AI::Behaviour;
 
     Behaviour currentBehavior = Behaviour::StationaryAttack;

@@ -6,6 +6,7 @@
 
 #include <boost/describe.hpp>
 
+#include "core/drop_pickup.h"
 #include "core/enums.h"
 #include "platform/engine/handle.h"
 #include "platform/engine/math.h"
@@ -38,15 +39,6 @@ public:
 
 private:
     static void CopyInto(const eng::Transform* from, eng::Transform* to);
-};
-
-// The drop a ragdoll leaves: a pooled pickup that takes the item kinds and its look. The world
-// pickup component implements it.
-class IDropPickup {
-public:
-    virtual ~IDropPickup() = default;
-    virtual void SetPickUpItem(const std::vector<Generic::InventoryType>& inventoryList,
-                               Inventory::ModelType modelType) = 0;
 };
 
 }  // namespace Corventa::AI

@@ -2,7 +2,6 @@
 
 #include "enemy/ai.h"
 #include "enemy/damage_manager.h"
-#include "enemy/drop_box.h"
 #include "enemy/enemy.h"
 #include "enemy/grenade.h"
 #include "enemy/pooling_manager.h"
@@ -26,5 +25,4 @@ void RegisterEnemyTypes() {
     eng::Registry::RegisterComponent<RPGRocket>("RPGRocket");
     eng::Registry::RegisterComponent<PoolingManager>("PoolingManager");
     eng::Registry::RegisterComponent<RagdollSettings>("RagdollSettings");
-    eng::Registry::RegisterComponent<DropBox>("DropBox");
 }

@@ -54,9 +54,18 @@ void Dialog::Awake() {
 }
 
 void Dialog::Show(const char* title, const char* positiveButtonText, const char* negativeButtonText,
-                  const char* instruction, Sprite* image, bool fullScreen) {
+                  const char* instruction, Sprite* image, bool fullScreen, eng::Object* owner) {
     // A pending close belongs to the popup it was set for, not to this one.
     CancelInvoke("DeActive");
+    // A dialog that can be answered (full screen, or with a button) replaces the one before, and
+    // that one's caller's answers go with it. A plain message beside it answers nothing.
+    if (fullScreen || positiveButtonText || negativeButtonText) {
+        if (eng::Object* previous = currentOwner.get(); previous && previous != owner) {
+            YesButton.RemoveOwner(previous->handle());
+            NoButton.RemoveOwner(previous->handle());
+        }
+        currentOwner = owner;
+    }
     if (fullScreen) {
         SetShown(smallPopUp.get(), false);
         currentDialogBox = largePopUp;

@@ -3,10 +3,13 @@
 // picture and an instruction line, in a small or a full-screen popup. Which button was pressed
 // is told through the process-wide events YesButton and NoButton.
 //
-// Calling protocol: a caller adds its handlers to NoButton and/or YesButton around Show; each of
-// its handlers removes every handler the caller added, then acts (and for the positive path hides
-// getActivePopup()). Show neither clears nor replaces handlers: one left registered is raised
-// again by the next dialog's button.
+// Calling protocol: a caller adds its handlers (methods of one object, the owner) to NoButton
+// and/or YesButton and passes that object to Show; each of its handlers removes every handler the
+// caller added, then acts (and for the positive path hides getActivePopup()). A Show that can be
+// answered (full screen, or with a button) and names another owner (or none) drops the handlers
+// of the owner of the dialog it replaces, so a new dialog's buttons never run an earlier caller's
+// answers; a plain message shown beside a dialog leaves its answers alone. Handlers added without an owner object
+// (free functions) are left alone.
 #include <boost/describe.hpp>
 
 #include "core/interfaces.h"
@@ -62,22 +65,30 @@ public:
     // Every argument but fullScreen may be null: a null button text hides that button, a null
     // instruction hides the line, a null image hides the picture. A small popup without buttons
     // closes itself after 3 seconds. A new Show cancels an automatic close still pending.
+    // `owner` is the object whose handlers answer this dialog (may be null).
     void Show(const char* title, const char* positiveButtonText, const char* negativeButtonText,
-              const char* instruction, Sprite* image, bool fullScreen) override;
+              const char* instruction, Sprite* image, bool fullScreen, eng::Object* owner) override;
+    void Show(const char* title, const char* positiveButtonText, const char* negativeButtonText,
+              const char* instruction, Sprite* image, bool fullScreen) {
+        Show(title, positiveButtonText, negativeButtonText, instruction, image, fullScreen, nullptr);
+    }
     // Hides the active popup and cancels a pending automatic close.
-    void DeActive();
+    void DeActive() override;
+    eng::Event<>& Yes() override { return YesButton; }
+    eng::Event<>& No() override { return NoButton; }
+    // The object whose handlers answer the dialog now showing (empty: none named).
+    eng::Ref<eng::Object> currentOwner;
     // The object of the popup last shown; before any Show, hides the small popup and returns
     // the full-screen popup's object.
     eng::GameObject* getActivePopup() override;
-    eng::Event<>& Yes() override { return YesButton; }
-    eng::Event<>& No() override { return NoButton; }
     void YesEventFire();
     void NoEventFire();
 
     void Awake() override;
 
     BOOST_DESCRIBE_CLASS(Dialog, (eng::Component),
-                         (smallPopUp, largePopUp, currentDialogBox, DeActive, YesEventFire, NoEventFire, Show,
+                         (smallPopUp, largePopUp, currentDialogBox, DeActive, YesEventFire, NoEventFire,
+                          (void(const char*, const char*, const char*, const char*, Sprite*, bool)) Show,
                           YesButton, NoButton), (), ())
 };
 

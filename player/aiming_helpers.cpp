@@ -2,6 +2,9 @@
 
 #include <cmath>
 
+#include "core/backstab.h"
+#include "core/pickup_target.h"
+#include "platform/character/camera_rig.h"
 #include "platform/character/walker.h"
 #include "platform/character/weapons.h"
 #include "platform/engine/log.h"
@@ -281,7 +284,9 @@ void FPSPlayerAim::Update(FPSPlayer& p) {
         return;
     }
     eng::Transform* cam = camObj->transform();
-    eng::Vec3 dir = cam->forward();
+    // First person: along the weapon's look direction; third person: the camera's forward from
+    // in front of the player.
+    eng::Vec3 dir = !tps && rig ? rig->AimDirection() : cam->forward();
     eng::Vec3 origin = cam->position();
     if (tps && rig) origin = origin + dir * (rig->zoomDistance + rig->currentDistance + 0.5f);
     float reach = reachDistance + (walker ? walker->heightModifier : 0.f);
@@ -291,12 +296,32 @@ void FPSPlayerAim::Update(FPSPlayer& p) {
         return;
     }
     eng::GameObject* go = hit.gameObject();
-    if (go && go->CompareTag("Usable")) {
-        pickupTex = pickupReticle;
+    if (go && w && w->isMelee())
+        if (auto* target = go->GetComponentInParent<Corventa::IBackstabTarget>())
+            p.canBackstab = target->CanBeBackstabbed(p.transform()->position());
+    auto* pickup = go ? go->GetComponentInParent<Corventa::IPickupTarget>() : nullptr;
+    if (pickup || (go && go->CompareTag("Usable"))) {
+        pickupTex = ChooseReticle(pickup, set);
         UpdateReticle(false);
     } else if (crosshairTextureState) {
         UpdateReticle(true);
     }
+}
+
+ui::Sprite* FPSPlayerAim::ChooseReticle(const Corventa::IPickupTarget* pickup,
+                                        const character::WeaponSet* set) const {
+    ui::Sprite* chosen = pickup ? pickup->OwnReticle() : nullptr;
+    if (pickup) {
+        if (pickup->OffersUnownedWeapon()) {
+            bool full = set != nullptr;
+            if (set)
+                for (character::Weapon* w : set->Weapons()) full = full && (w->haveWeapon || w->unarmed);
+            if (full && useSwapReticle) chosen = swapReticle;
+        }
+        // Nothing left to take (its last pick is playing out).
+        if (pickup->NothingLeft()) chosen = noPickupReticle;
+    }
+    return chosen ? chosen : pickupReticle;
 }
 
 void FPSPlayerAim::LateUpdate(FPSPlayer& p) {

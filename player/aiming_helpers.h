@@ -19,6 +19,9 @@
 #include "platform/ui/graphic.h"
 #include "platform/ui/sprite.h"
 
+namespace Corventa { class IPickupTarget; }
+namespace character { class WeaponSet; }
+
 class FPSPlayer;
 
 class FPSPlayerAim {
@@ -82,6 +85,11 @@ public:
     void UpdateHitTime(FPSPlayer& p);
     // true: the aiming reticle in reticleColor; false: pickupTex in pickupReticleColor.
     void UpdateReticle(bool reticleType);
+    // The pickup reticle for what the reach ray met: a pickup's own reticle; for weapons the
+    // player has none of, the swap reticle when every weapon slot is taken (and useSwapReticle);
+    // noPickupReticle for a pickup with nothing left to take.
+    // A missing sprite falls back to pickupReticle. `pickup` may be null (an object tagged "Usable").
+    ui::Sprite* ChooseReticle(const Corventa::IPickupTarget* pickup, const character::WeaponSet* set) const;
     void UpdateHitmarker(FPSPlayer& p);
     // Bullet time for `duration` seconds (checked every 0.1 s); nothing when already on. The
     // routine runs on the player.

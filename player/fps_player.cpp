@@ -516,7 +516,7 @@ void FPSPlayer::ShowDieDialog() {
         d->Show("Player Died", "Wath Video", "End",
                 "Player Health is End ..Watch Video To Fill Health and Continue this Mission... Hits: Pick Health "
                 "and Use before die..!",
-                nullptr, true);
+                nullptr, true, this);
     }
 }
 

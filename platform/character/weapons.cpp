@@ -132,8 +132,11 @@ eng::Routine Weapon::MeleeRoutine() {
     phys::RaycastHit hit;
     if (phys::Physics::SphereCast(from, 0.2f, cam->forward(), &hit, reach, hitMask, phys::Physics::QTI::Ignore)) {
         if (IHittable* h = FindHittable(hit.gameObject())) {
-            h->OnWeaponHit(damage, cam, false, inventoryKind);
-            if (AimState* aim = s ? s->Aim() : nullptr) aim->UpdateHitTime();
+            AimState* aim = s ? s->Aim() : nullptr;
+            // The game's aiming decides what counts as a strike from behind.
+            const float dealt = aim && aim->canBackstab ? damage * backstabMultiplier : damage;
+            h->OnWeaponHit(dealt, cam, false, inventoryKind);
+            if (aim) aim->UpdateHitTime();
         }
         ImpactBurst(hit.point, hit.normal);
     }

@@ -55,6 +55,7 @@ public:
     // Melee (knife): a swing hits within meleeRange; meleeSwingDelay > 0 marks a melee weapon.
     float meleeSwingDelay = 0.f;
     float meleeRange = 2.1f;
+    float backstabMultiplier = 10.f;  // a swing while the aim reports canBackstab deals this much more
     // Zoom and blocking.
     bool canZoom = true;
     float zoomFov = 40.f;         // degrees while zoomed
@@ -104,7 +105,7 @@ public:
     BOOST_DESCRIBE_CLASS(Weapon, (),
                          (slot, weaponName, inventoryKind, haveWeapon, unarmed, damage, range, fireRate, spread,
                           zoomSpread, pellets, bulletsPerMag, bulletsPerReload, bulletsLeft, ammo, maxAmmo,
-                          automatic, reloadTime, recoil, impactForce, meleeSwingDelay, meleeRange, canZoom, zoomFov,
+                          automatic, reloadTime, recoil, impactForce, meleeSwingDelay, meleeRange, backstabMultiplier, canZoom, zoomFov,
                           showZoomedCrosshair, showAimingCrosshair, zoomIsBlock, blockWhileZoomed, blockDefense,
                           blockCoverage, onlyBlockMelee, hitCancelBlock, projectilePrefab, projectileSpeed,
                           fireSound, reloadSound, emptySound, blockSound, modelMesh, hitMask, muzzle, lastShotTime,

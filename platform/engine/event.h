@@ -30,6 +30,14 @@ public:
     void Add(void (*fn)(Args...)) { entries_.push_back({reinterpret_cast<void*>(fn), &CallFree, {}, false}); }
     void Remove(void (*fn)(Args...)) { RemoveEntry(reinterpret_cast<void*>(fn), &CallFree); }
 
+    // Takes away every handler added with an object whose handle is `owner` (all the handlers
+    // one caller added), and nothing else. Like Remove, it takes effect from the next raise.
+    void RemoveOwner(Handle owner) {
+        if (owner == Handle{}) return;
+        entries_.erase(std::remove_if(entries_.begin(), entries_.end(),
+                                      [&](const Entry& e) { return e.owned && e.owner == owner; }),
+                       entries_.end());
+    }
     bool HasHandlers() const { return !entries_.empty(); }
     size_t Count() const { return entries_.size(); }
     void Clear() { entries_.clear(); }

@@ -10,6 +10,7 @@
 #include <ctime>
 #include <filesystem>
 #include <map>
+#include <optional>
 #include <pwd.h>
 #include <system_error>
 #include <unistd.h>
@@ -57,6 +58,11 @@ struct State {
     // Full copy of the store: reads never touch the database, and a store found broken later
     // can be rebuilt from it.
     std::map<std::string, Value, std::less<>> values;
+    // An open Transaction: nesting depth, whether a write inside it failed, and the values the
+    // touched keys had before it began (absent: the key did not exist).
+    int txDepth = 0;
+    bool txFailed = false;
+    std::map<std::string, std::optional<Value>, std::less<>> txBefore;
 };
 
 State& S() {
@@ -401,23 +407,34 @@ void Rebuild(State& s, const char* what, int rc) {
     }
 }
 
-// The open batch (StoredSettings::Batch): its depth and the database it began on.
-int batchDepth = 0;
-sqlite3* batchDb = nullptr;
 long writeCount = 0;
 
-void CountWrite() {
-    if (!batchDb) ++writeCount;
+// Inside a Transaction: remembers the key's value before its first change.
+void NoteBefore(State& s, std::string_view key) {
+    if (s.txDepth == 0 || s.txBefore.find(key) != s.txBefore.end()) return;
+    auto it = s.values.find(key);
+    s.txBefore.emplace(std::string(key), it == s.values.end() ? std::nullopt : std::optional<Value>(it->second));
 }
 
 void Set(std::string_view key, Value v) {
     State& s = Ready();
+    NoteBefore(s, key);
     auto it = s.values.find(key);
     if (it == s.values.end()) it = s.values.emplace(std::string(key), Value{}).first;
     it->second = std::move(v);
     if (s.mode != Mode::Db) return;
     int rc = StepUpsert(s, key, it->second);
-    if (rc == SQLITE_OK) return CountWrite();
+    if (rc == SQLITE_OK) {
+        if (s.txDepth == 0) ++writeCount;
+        return;
+    }
+    if (s.txDepth > 0) {
+        // Rebuilding would commit half of the transaction: fail it whole instead.
+        s.txFailed = true;
+        Log::Errorf("Stored settings: writing \"%.*s\" to %s failed (%s); the transaction is undone",
+                    int(key.size()), key.data(), StoredSettings::StorePath().c_str(), sqlite3_errstr(rc));
+        return;
+    }
     if (IsDamage(rc)) return Rebuild(s, "a write", rc);
     // Disk full, I/O error, busy: the value stays for this session; say the write was lost.
     Log::Errorf("Stored settings: writing \"%.*s\" to %s failed (%s); the value is kept for this session only",
@@ -493,10 +510,20 @@ void StoredSettings::DeleteKey(std::string_view key) {
     State& s = Ready();
     auto it = s.values.find(key);
     if (it == s.values.end()) return;
+    NoteBefore(s, key);
     s.values.erase(it);
     if (s.mode != Mode::Db) return;
     int rc = StepDelete(s, s.del, key, true);
-    if (rc == SQLITE_OK) return CountWrite();
+    if (rc == SQLITE_OK) {
+        if (s.txDepth == 0) ++writeCount;
+        return;
+    }
+    if (s.txDepth > 0) {
+        s.txFailed = true;
+        Log::Errorf("Stored settings: deleting \"%.*s\" failed (%s); the transaction is undone", int(key.size()),
+                    key.data(), sqlite3_errstr(rc));
+        return;
+    }
     if (IsDamage(rc)) return Rebuild(s, "a delete", rc);
     Log::Errorf("Stored settings: deleting \"%.*s\" from %s failed (%s)", int(key.size()), key.data(),
                 StorePath().c_str(), sqlite3_errstr(rc));
@@ -507,39 +534,60 @@ void StoredSettings::DeleteAll() {
     s.values.clear();
     if (s.mode != Mode::Db) return;
     int rc = StepDelete(s, s.delAll, {}, false);
-    if (rc == SQLITE_OK) return CountWrite();
+    if (rc == SQLITE_OK) {
+        if (s.txDepth == 0) ++writeCount;
+        return;
+    }
     if (IsDamage(rc)) return Rebuild(s, "deleting every key", rc);
     Log::Errorf("Stored settings: deleting every key from %s failed (%s)", StorePath().c_str(), sqlite3_errstr(rc));
 }
 
 void StoredSettings::Save() {}
 
-StoredSettings::Batch::Batch() {
+StoredSettings::Transaction::Transaction() {
     State& s = Ready();
-    if (batchDepth++ > 0 || s.mode != Mode::Db) return;
+    if (s.txDepth++ > 0) return;
+    s.txFailed = false;
+    s.txBefore.clear();
+    if (s.mode != Mode::Db) return;
     std::string err;
-    if (Exec(s.db, "BEGIN IMMEDIATE", err)) batchDb = s.db;
-    else Log::Errorf("Stored settings: cannot start a transaction on %s (%s); the writes go one by one",
-                     StorePath().c_str(), err.c_str());
+    if (!Exec(s.db, "BEGIN IMMEDIATE", err)) {
+        s.txFailed = true;
+        Log::Errorf("Stored settings: cannot begin a transaction on %s (%s)", StorePath().c_str(), err.c_str());
+    }
 }
 
-StoredSettings::Batch::~Batch() {
-    if (--batchDepth > 0) return;
-    sqlite3* db = batchDb;
-    batchDb = nullptr;
+StoredSettings::Transaction::~Transaction() {
+    if (!open_) return;
+    S().txFailed = true;  // left without Commit: undo
+    Commit();
+}
+
+bool StoredSettings::Transaction::Commit() {
     State& s = S();
-    // The store was rebuilt or closed meanwhile (each write then went on its own), or a failed
-    // statement ended the transaction already.
-    if (!db || db != s.db || sqlite3_get_autocommit(db)) return;
-    std::string err;
-    if (Exec(db, "COMMIT", err)) {
-        ++writeCount;
-        return;
+    if (!open_) return false;
+    open_ = false;
+    if (--s.txDepth > 0) return !s.txFailed;
+    bool ok = !s.txFailed;
+    if (s.mode == Mode::Db && s.db) {
+        std::string err;
+        if (ok && !Exec(s.db, "COMMIT", err)) {
+            ok = false;
+            Log::Errorf("Stored settings: committing to %s failed (%s); the transaction is undone",
+                        StorePath().c_str(), err.c_str());
+        }
+        if (!ok) Exec(s.db, "ROLLBACK", err);
+        if (ok) ++writeCount;
     }
-    std::string ignored;
-    Exec(db, "ROLLBACK", ignored);
-    Log::Errorf("Stored settings: committing a group of writes to %s failed (%s); the values are kept for this "
-                "session only", StorePath().c_str(), err.c_str());
+    if (!ok) {
+        for (auto& [k, before] : s.txBefore) {
+            if (before) s.values[k] = *before;
+            else if (auto it = s.values.find(k); it != s.values.end()) s.values.erase(it);
+        }
+    }
+    s.txBefore.clear();
+    s.txFailed = false;
+    return ok;
 }
 
 long StoredSettings::WriteCount() { return writeCount; }

@@ -30,17 +30,8 @@ public:
     // Writes are already durable; kept for callers that ask to save explicitly.
     static void Save();
 
-    // Groups the writes made while it lives into one transaction: when it ends they are all on
-    // disk, or (crash, power cut) none of them is. Nests: the outermost one commits. A write
-    // that fails inside it is reported as any write is, and the values stay for the session.
-    class Batch {
-    public:
-        Batch();
-        ~Batch();
-        Batch(const Batch&) = delete;
-        Batch& operator=(const Batch&) = delete;
-    };
-    // Transactions written to disk since the process started (each Set, Delete or Batch is one),
+    // Transactions written to disk since the process started (each Set, Delete or committed
+    // Transaction is one),
     // for tests and benchmarks that count what a frame costs.
     static long WriteCount();
 
@@ -51,6 +42,36 @@ public:
     static std::string StorePath();
     // Closes the store (tests; the next call reopens it).
     static void Close();
+
+    // Several writes that land together or not at all, also when the process is killed between
+    // them: every Set/Delete made while a Transaction lives goes into one database transaction,
+    // written by Commit(). A Transaction left without Commit() (or a failed write inside it)
+    // rolls back, and the in-memory values of the keys it touched go back to what they were.
+    // Nesting joins the outer transaction. Main thread only, like the rest of the store.
+    class Transaction {
+    public:
+        Transaction();
+        ~Transaction();
+        Transaction(const Transaction&) = delete;
+        Transaction& operator=(const Transaction&) = delete;
+        // True when the writes are durable (or the store runs from memory this session).
+        bool Commit();
+
+    private:
+        bool open_ = true;
+    };
+    // A Transaction that commits when it ends: the writes made while it lives are all on disk,
+    // or (crash, power cut, a failed write) none of them is. Nests like a Transaction.
+    class Batch {
+    public:
+        Batch() = default;
+        ~Batch() { tx_.Commit(); }
+        Batch(const Batch&) = delete;
+        Batch& operator=(const Batch&) = delete;
+
+    private:
+        Transaction tx_;
+    };
 };
 
 }  // namespace eng

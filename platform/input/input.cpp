@@ -289,6 +289,10 @@ Bindings Bindings::Defaults() {
         {"uiDown", {"key:Down", "pad:DPadDown"}},
         {"uiLeft", {"key:Left", "pad:DPadLeft"}},
         {"uiRight", {"key:Right", "pad:DPadRight"}},
+        {"quick1", {"key:1"}},
+        {"quick2", {"key:2"}},
+        {"quick3", {"key:3"}},
+        {"quick4", {"key:4"}},
     };
     b.axes = {
         {"Horizontal", {{"key:D", "key:Right"}, {"key:A", "key:Left"}, "LeftX"}},

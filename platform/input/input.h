@@ -56,7 +56,7 @@ inline constexpr const char* kActions[] = {
     "fire",  "aim",        "reload",         "jump",       "crouch",    "prone",
     "sprint", "grenade",   "nextWeapon",     "previousWeapon", "cameraMode", "inventory",
     "pause", "submit",     "cancel",         "uiUp",       "uiDown",    "uiLeft",
-    "uiRight"};
+    "uiRight", "quick1",     "quick2",         "quick3",     "quick4"};
 
 // One pointer transition for the UI toolkit (mouse left button or a touch finger).
 enum class PointerPhase { Down, Move, Up, Cancel, Scroll };

@@ -9,7 +9,7 @@
 #include "core/game_controller.h"
 #include "core/player_profile.h"
 #include "enemy/damage_manager.h"
-#include "enemy/drop_box.h"
+#include "inventory/pick_up_item.h"
 #include "enemy/enemy.h"
 #include "platform/engine/log.h"
 #include "platform/engine/random.h"
@@ -84,7 +84,7 @@ TEST(WaveScene, ScriptedPlayerClearsTheWavesAndCompletesTheLevel) {
     // The last ragdolls drop their mystery boxes after their lifetime.
     for (int i = 0; i < 60 * 4; ++i) world->Step(1.f / 60.f);
     int boxes = 0;
-    for (AI::DropBox* d : world->FindObjectsOfType<AI::DropBox>()) {
+    for (Inventory::PickUpItem* d : world->FindObjectsOfType<Inventory::PickUpItem>()) {
         EXPECT_EQ(d->pickUpItems.size(), 2u);
         EXPECT_NE(d->pickUpItems[0], d->pickUpItems[1]);
         EXPECT_EQ(d->modelType, Inventory::ModelType::MysteryBox);
