@@ -20,6 +20,8 @@
 // pointers to assets (T* with T derived from eng::Asset) by asset name.
 #include <boost/describe.hpp>
 #include <boost/mp11.hpp>
+#include <cmath>
+#include <limits>
 #include <functional>
 #include <memory>
 #include <stdexcept>
@@ -119,6 +121,7 @@ struct Registry {
     static json WriteFields(const TypeInfo& t, const void* obj);
     // Reads a data asset file into a new asset (throws ContentError).
     static std::unique_ptr<Asset> LoadDataAsset(const std::string& name, const std::string& path);
+    static std::unique_ptr<Asset> LoadDataAssetIn(const std::string& name, const std::string& path, LoadContext& ctx);
 
     static TypeInfo& Insert(TypeInfo t);
 };
@@ -155,6 +158,7 @@ constexpr bool IsSerializable() {
 
 namespace detail {
 [[noreturn]] void ThrowType(LoadContext& ctx, const char* expected, const json& got);
+[[noreturn]] void ThrowRange(LoadContext& ctx, double lo, double hi, const json& got);
 std::string EnumDump(int64_t v);
 template <class E>
 bool EnumFromName(std::string_view s, E& out) {
@@ -198,20 +202,45 @@ void FromJson(const json& j, T& out, LoadContext& ctx) {
         out = j.get<bool>();
     } else if constexpr (std::is_integral_v<U>) {
         if (!j.is_number()) detail::ThrowType(ctx, "a number", j);
-        if (j.is_number_float()) {
+        // Checked before the cast: an int field given 1e10 would otherwise wrap (or be undefined).
+        constexpr double lo = double(std::numeric_limits<U>::min()), hi = double(std::numeric_limits<U>::max());
+        if (j.is_number_unsigned()) {
+            if (j.get<uint64_t>() > uint64_t(std::numeric_limits<U>::max())) detail::ThrowRange(ctx, lo, hi, j);
+            out = static_cast<U>(j.get<uint64_t>());
+        } else if (j.is_number_integer()) {
+            int64_t v = j.get<int64_t>();
+            if ((std::is_unsigned_v<U> && v < 0) || (!std::is_unsigned_v<U> && v < int64_t(std::numeric_limits<U>::min())) ||
+                (v > 0 && uint64_t(v) > uint64_t(std::numeric_limits<U>::max())))
+                detail::ThrowRange(ctx, lo, hi, j);
+            out = static_cast<U>(v);
+        } else {
             double d = j.get<double>();
-            if (d != double(int64_t(d))) detail::ThrowType(ctx, "a whole number", j);
+            if (!(d >= lo && d <= hi)) detail::ThrowRange(ctx, lo, hi, j);
+            if (d != std::floor(d)) detail::ThrowType(ctx, "a whole number", j);
+            out = static_cast<U>(d);
         }
-        out = static_cast<U>(j.get<double>());
     } else if constexpr (std::is_floating_point_v<U>) {
         if (!j.is_number()) detail::ThrowType(ctx, "a number", j);
-        out = j.get<U>();
+        double d = j.get<double>();
+        // JSON has no infinity, but 1e39 is one once it is a float.
+        if (!(std::fabs(d) <= double(std::numeric_limits<U>::max()))) detail::ThrowType(ctx, "a finite number", j);
+        out = static_cast<U>(d);
     } else if constexpr (std::is_same_v<U, std::string>) {
         if (!j.is_string()) detail::ThrowType(ctx, "a string", j);
         out = j.get<std::string>();
     } else if constexpr (std::is_enum_v<U>) {
         if (j.is_number_integer()) {
-            out = static_cast<U>(j.get<int64_t>());
+            // A number must be one of the declared values: an out-of-range one would index tables.
+            int64_t v = j.get<int64_t>();
+            bool known = true;
+            if constexpr (boost::describe::has_describe_enumerators<U>::value) {
+                known = false;
+                boost::mp11::mp_for_each<boost::describe::describe_enumerators<U>>([&](auto D) {
+                    known = known || int64_t(D.value) == v;
+                });
+            }
+            if (!known) ctx.Fail("unknown value " + std::to_string(v));
+            out = static_cast<U>(v);
         } else if (j.is_string()) {
             if (!EnumFromString(j.get<std::string>(), out)) ctx.Fail("unknown value \"" + j.get<std::string>() + "\"");
         } else {

@@ -64,6 +64,29 @@ std::string BuildList::Resolve(std::string_view n) {
 
 namespace {
 
+constexpr size_t kMaxNameLength = 256;
+// Prefabs inside prefabs: deeper than this is a mistake even without a cycle.
+constexpr size_t kMaxPrefabNesting = 32;
+
+// The prefabs being built, outermost first: a prefab met again is a cycle (A -> B -> A).
+std::vector<std::string>& PrefabChain() {
+    static std::vector<std::string> chain;
+    return chain;
+}
+
+// A library exception (a value of the wrong kind, out of memory) as our error, naming where.
+[[noreturn]] void Rethrow(const LoadContext& ctx) {
+    try {
+        throw;
+    } catch (const ContentError&) {
+        throw;
+    } catch (const std::bad_alloc&) {
+        ctx.Fail("out of memory");
+    } catch (const std::exception& e) {
+        ctx.Fail(e.what());
+    }
+}
+
 const char* kObjectKeys[] = {"name", "tag", "layer", "active", "position", "rotation", "scale",
                              "components", "children", "prefab", "overrides", "comment"};
 
@@ -147,13 +170,26 @@ GameObject* SceneLoader::BuildObject(const json& j, Transform* parent, LoadConte
     std::string savedPath = ctx.objectPath;
     if (!j.is_object()) ctx.Fail("an object entry must be a JSON object");
     CheckKeys(j, ctx);
-    std::string name = j.value("name", j.contains("prefab") && j["prefab"].is_string() ? j["prefab"].get<std::string>() : std::string("GameObject"));
+    if (j.contains("name") && !j["name"].is_string()) {
+        ctx.field = "name";
+        detail::ThrowType(ctx, "a string", j["name"]);
+    }
+    if (j.contains("prefab") && !j["prefab"].is_string()) {
+        ctx.field = "prefab";
+        detail::ThrowType(ctx, "a prefab name", j["prefab"]);
+    }
+    std::string name = j.value("name", j.contains("prefab") ? j["prefab"].get<std::string>() : std::string("GameObject"));
+    if (name.size() > kMaxNameLength) {
+        ctx.field = "name";
+        ctx.Fail("longer than " + std::to_string(kMaxNameLength) + " characters (\"" + name.substr(0, 40) + "...\")");
+    }
     ctx.objectPath = savedPath.empty() ? name : savedPath + "/" + name;
     GameObject* go = nullptr;
     if (j.contains("prefab")) {
         ctx.field = "prefab";
         if (!j["prefab"].is_string()) ctx.Fail("\"prefab\" must be a prefab name");
         std::string pname = j["prefab"].get<std::string>();
+        if (pname.size() > kMaxNameLength) ctx.Fail("a prefab name longer than " + std::to_string(kMaxNameLength) + " characters");
         std::string err;
         auto* p = static_cast<Prefab*>(Assets::TryGet(typeid(Prefab), pname, &err));
         if (!p) ctx.Fail("missing or broken prefab \"" + pname + "\": " + err);
@@ -235,18 +271,37 @@ namespace {
 GameObject* BuildPrefabTree(const Prefab& p, Transform* parent, const std::string& displayPath) {
     LoadContext ctx;
     ctx.file = p.file;
+    auto& chain = PrefabChain();
+    if (std::find(chain.begin(), chain.end(), p.name) != chain.end() || chain.size() >= kMaxPrefabNesting) {
+        std::string path;
+        auto from = std::find(chain.begin(), chain.end(), p.name);
+        if (from == chain.end()) from = chain.begin();
+        for (auto it = from; it != chain.end(); ++it) path += *it + " -> ";
+        path += p.name;
+        if (std::find(chain.begin(), chain.end(), p.name) != chain.end()) ctx.Fail("prefab cycle: " + path);
+        ctx.Fail("prefabs nested deeper than " + std::to_string(kMaxPrefabNesting) + ": " + path);
+    }
+    chain.push_back(p.name);
+    struct Pop {
+        std::vector<std::string>& c;
+        ~Pop() { c.pop_back(); }
+    } pop{chain};
     GameObject* root = nullptr;
     ctx.resolve = [&root](std::string_view path) -> GameObject* {
         if (!root) return nullptr;
         Transform* t = root->transform()->Find(path);
         return t ? t->gameObject() : nullptr;
     };
-    root = SceneLoader::BuildObject(p.root, parent, ctx);
+    try {
+        root = SceneLoader::BuildObject(p.root, parent, ctx);
+    } catch (...) {
+        Rethrow(ctx);
+    }
     try {
         for (auto& f : ctx.fixups) f();
     } catch (...) {
         SceneLoader::Discard(root);
-        throw;
+        Rethrow(ctx);
     }
     (void)displayPath;
     return root;
@@ -256,7 +311,7 @@ GameObject* BuildPrefabTree(const Prefab& p, Transform* parent, const std::strin
 GameObject* SceneLoader::BuildPrefab(const Prefab& p, Transform* parent) {
     try {
         return BuildPrefabTree(p, parent, p.name);
-    } catch (const ContentError& e) {
+    } catch (const std::exception& e) {
         Log::Error(e.what());
         return nullptr;
     }
@@ -272,6 +327,10 @@ SceneLoader::Built SceneLoader::BuildScene(const std::string& file) {
             ctx.Fail("unknown key \"" + it.key() + "\" in scene file");
     Built b;
     b.settings = j.value("settings", json::object());
+    if (!b.settings.is_object()) {
+        ctx.field = "settings";
+        detail::ThrowType(ctx, "an object", b.settings);
+    }
     ctx.resolve = [&b](std::string_view path) -> GameObject* {
         size_t slash = path.find('/');
         std::string_view first = path.substr(0, slash);
@@ -290,7 +349,7 @@ SceneLoader::Built SceneLoader::BuildScene(const std::string& file) {
         for (auto& f : ctx.fixups) f();
     } catch (...) {
         for (GameObject* r : b.roots) Discard(r);
-        throw;
+        Rethrow(ctx);
     }
     return b;
 }
@@ -337,7 +396,8 @@ void RegisterEngineTypes() {
     if (!Assets::HasLoader<Prefab>())
         Assets::SetLoader<Prefab>([](const std::string& name) -> std::unique_ptr<Asset> {
             std::string path = Content::Path("prefabs/" + name + ".json");
-            if (!fs::exists(path)) throw ContentError(path + ": no such prefab");
+            std::error_code ec;
+            if (!fs::exists(path, ec)) throw ContentError(Content::Path("prefabs/") + (name.size() > 80 ? name.substr(0, 80) + "..." : name) + ".json: no such prefab");
             auto p = std::make_unique<Prefab>();
             p->root = Content::ReadJson(path);
             p->file = path;

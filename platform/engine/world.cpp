@@ -783,8 +783,11 @@ bool World::LoadSceneNow(std::string_view nameOrNumber) {
     SceneLoader::Built built;
     try {
         built = SceneLoader::BuildScene(Content::Path("scenes/" + name + ".json"));
-    } catch (const ContentError& e) {
+    } catch (const std::exception& e) {
+        // Nothing of the new scene survives a throw; the current one goes on untouched.
         Log::Error(e.what());
+        if (!sceneName_.empty())
+            Log::Errorf("scene \"%s\" not loaded; \"%s\" goes on", name.c_str(), sceneName_.c_str());
         return false;
     }
     for (auto& s : systems_) s->SceneUnloading();
