@@ -54,6 +54,8 @@ int BuildList::IndexOf(std::string_view name) {
 std::string BuildList::Resolve(std::string_view n) {
     auto& s = Scenes();
     if (!n.empty() && std::all_of(n.begin(), n.end(), [](char c) { return c >= '0' && c <= '9'; })) {
+        // More digits than any build list has scenes: no such number (and no overflow).
+        if (n.size() > 6) return std::string();
         size_t i = std::stoul(std::string(n));
         return i < s.size() ? s[i] : std::string();
     }
@@ -354,14 +356,43 @@ SceneLoader::Built SceneLoader::BuildScene(const std::string& file) {
     return b;
 }
 
-std::vector<std::string> SceneLoader::CheckContent() {
+std::vector<std::string> SceneLoader::CheckContent(const Inspect& inspect) {
     std::vector<std::string> errors;
+    std::error_code dirEc;
+    if (!fs::is_directory(Content::Dir(), dirEc)) {
+        errors.push_back(Content::Dir() + ": not a content folder");
+        return errors;
+    }
+    // The build list: read here rather than through BuildList, whose errors are only logged.
+    std::vector<std::string> listed;
+    try {
+        const std::string path = Content::Path("build.json");
+        json j = Content::ReadJson(path);
+        LoadContext ctx;
+        ctx.file = path;
+        if (!j.is_object()) ctx.Fail("the build list must be {\"scenes\": [names]}");
+        for (auto it = j.begin(); it != j.end(); ++it)
+            if (it.key() != "scenes" && it.key() != "comment") ctx.Fail("unknown key \"" + it.key() + "\"");
+        ctx.field = "scenes";
+        if (!j.contains("scenes") || !j["scenes"].is_array()) ctx.Fail("expected a list of scene names");
+        if (j["scenes"].empty()) ctx.Fail("no scenes");
+        for (size_t i = 0; i < j["scenes"].size(); ++i) {
+            const json& n = j["scenes"][i];
+            ctx.field = "scenes[" + std::to_string(i) + "]";
+            if (!n.is_string() || n.get_ref<const std::string&>().empty()) detail::ThrowType(ctx, "a scene name", n);
+            listed.push_back(n.get<std::string>());
+        }
+    } catch (const std::exception& e) {
+        errors.push_back(e.what());
+    }
     auto each = [&](const char* sub, auto&& fn) {
         fs::path dir = fs::path(Content::Dir()) / sub;
-        if (!fs::exists(dir)) return;
+        std::error_code ec;
+        if (!fs::exists(dir, ec)) return;
         std::vector<fs::path> files;
-        for (auto& e : fs::directory_iterator(dir))
+        for (auto& e : fs::directory_iterator(dir, ec))
             if (e.path().extension() == ".json") files.push_back(e.path());
+        if (ec) errors.push_back(dir.string() + ": cannot list (" + ec.message() + ")");
         std::sort(files.begin(), files.end());
         for (auto& f : files) {
             try {
@@ -374,19 +405,22 @@ std::vector<std::string> SceneLoader::CheckContent() {
         }
     };
     each("assets", [](const fs::path& f) { Registry::LoadDataAsset(f.stem().string(), f.string()); });
-    each("prefabs", [](const fs::path& f) {
+    each("prefabs", [&](const fs::path& f) {
         std::string err;
         auto* p = static_cast<Prefab*>(Assets::TryGet(typeid(Prefab), f.stem().string(), &err));
         if (!p) throw ContentError(err);
         LoadContext ctx;
-        Discard(BuildPrefabTree(*p, nullptr, p->name));
+        GameObject* root = BuildPrefabTree(*p, nullptr, p->name);
+        if (inspect) inspect(f.string(), {root}, errors);
+        Discard(root);
     });
-    each("scenes", [](const fs::path& f) {
+    each("scenes", [&](const fs::path& f) {
         Built b = BuildScene(f.string());
+        if (inspect) inspect(f.string(), b.roots, errors);
         for (GameObject* r : b.roots) Discard(r);
     });
-    for (auto& s : BuildList::Scenes())
-        if (!fs::exists(fs::path(Content::Dir()) / "scenes" / (s + ".json")))
+    for (auto& s : listed)
+        if (std::error_code ec; !fs::exists(fs::path(Content::Dir()) / "scenes" / (s + ".json"), ec))
             errors.push_back(Content::Path("build.json") + ": scene \"" + s + "\" has no file scenes/" + s + ".json");
     return errors;
 }
