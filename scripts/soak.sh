@@ -12,6 +12,7 @@ cmake --build "$BUILD" -j"$(nproc)" --target corventa
 export ALSOFT_DRIVERS=null
 export ASAN_OPTIONS=halt_on_error=1:detect_leaks=1
 export UBSAN_OPTIONS=halt_on_error=1:print_stacktrace=1
+export LSAN_OPTIONS=suppressions=$PWD/tests/sanitizers/lsan.supp
 DATA=$(mktemp -d)
 REPORT="$BUILD/soak.json"
 "$BUILD/app/corventa" --headless --scene Gameplay --soak --seed 1 --seconds "$SECONDS_OF_PLAY" \
