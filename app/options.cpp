@@ -1,6 +1,8 @@
 #include "app/options.h"
 
+#include <charconv>
 #include <cmath>
+#include <cstdint>
 #include <string_view>
 
 #include <CLI/CLI.hpp>
@@ -67,6 +69,16 @@ std::optional<Options> ParseOptions(int argc, char** argv, std::string& error) {
             return {};
         },
         "", "value");
+    // CLI11 lets strtoull saturate: 99999999999999999999999 would become the largest seed.
+    const CLI::Validator wholeU64(
+        [](std::string& v) -> std::string {
+            uint64_t x = 0;
+            auto [end, ec] = std::from_chars(v.data(), v.data() + v.size(), x);
+            if (v.empty() || ec != std::errc() || end != v.data() + v.size())
+                return "must be a whole number 0.." + std::to_string(UINT64_MAX);
+            return {};
+        },
+        "", "whole");
     int frames = -1;
     double seconds = -1, realSeconds = -1;
     cli.add_flag("-h,--help", o.help);
@@ -75,7 +87,7 @@ std::optional<Options> ParseOptions(int argc, char** argv, std::string& error) {
     cli.add_option("--frames", frames)->check(CLI::Range(0, 1000000000));
     cli.add_option("--seconds", seconds)->check(finite(0, 1e9));
     cli.add_option("--max-real-seconds", realSeconds)->check(finite(0, 1e9));
-    cli.add_option("--seed", o.seed);
+    cli.add_option("--seed", o.seed)->check(wholeU64);
     cli.add_option("--report", o.report)->check(notAFlag);
     cli.add_option("--scenario", o.scenario)->check(notAFlag);
     cli.add_flag("--autoplay", o.autoplay);
@@ -93,7 +105,7 @@ std::optional<Options> ParseOptions(int argc, char** argv, std::string& error) {
     cli.add_option("--width", o.width)->check(CLI::Range(64, 16384));
     cli.add_option("--height", o.height)->check(CLI::Range(64, 16384));
     cli.add_flag("--verbose", o.verbose);
-    cli.add_option("--monkey", o.monkeyEvents)->check(CLI::Range(uint64_t(1), uint64_t(100000000)));
+    cli.add_option("--monkey", o.monkeyEvents)->check(wholeU64)->check(CLI::Range(uint64_t(1), uint64_t(100000000)));
     try {
         cli.parse(argc, argv);
     } catch (const CLI::ParseError& e) {

@@ -111,7 +111,11 @@ TEST(StoreUnderKills, EveryAcknowledgedPurchaseAndRewardSurvivesAndNoCounterGoes
         while (read(fds[0], &a, sizeof a) == sizeof a) acked = a;
         close(fds[0]);
 
-        ASSERT_EQ(Integrity(dir + "/settings.db"), "ok");
+        if (fs::exists(dir + "/settings.db")) {
+            ASSERT_EQ(Integrity(dir + "/settings.db"), "ok");
+        } else {
+            ASSERT_EQ(acked.purchases + acked.rewards, 0) << "acknowledged writes with no store on disk";
+        }
         if (fs::exists(dir + "/settings.db.backup")) {
             ASSERT_EQ(Integrity(dir + "/settings.db.backup"), "ok");
         }
