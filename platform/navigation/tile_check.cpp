@@ -12,9 +12,12 @@ namespace {
 constexpr uint64_t Align4(uint64_t x) { return (x + 3) & ~uint64_t(3); }
 constexpr int kMaxCount = 1 << 22;  // far above any tile this game bakes
 
+// Finite and small enough that Detour's squared distances stay finite: a NaN or infinite
+// distance never compares less, and Detour then reads through the null "closest edge".
+constexpr float kMaxCoordinate = 1e6f;
 bool Finite(const float* v, uint64_t n) {
     for (uint64_t i = 0; i < n; ++i)
-        if (!std::isfinite(v[i])) return false;
+        if (!(std::fabs(v[i]) <= kMaxCoordinate)) return false;
     return true;
 }
 }  // namespace
@@ -37,7 +40,8 @@ bool CheckTileData(const unsigned char* data, size_t size, std::string& why) {
     if (h.polyCount == 0 || h.vertCount < 3) return fail("tile has no polygons");
     if (h.offMeshConCount > 0 && h.offMeshBase + h.offMeshConCount != h.polyCount)
         return fail("off-mesh connections do not end the polygon list");
-    if (!Finite(&h.walkableHeight, 3) || !Finite(h.bmin, 3) || !Finite(h.bmax, 3) || !std::isfinite(h.bvQuantFactor))
+    if (!Finite(&h.walkableHeight, 3) || !Finite(h.bmin, 3) || !Finite(h.bmax, 3) || !std::isfinite(h.bvQuantFactor) ||
+        h.bvQuantFactor > kMaxCoordinate)
         return fail("tile header holds a number that is not finite");
     if (!(h.bmax[0] > h.bmin[0]) || !(h.bmax[1] >= h.bmin[1]) || !(h.bmax[2] > h.bmin[2]))
         return fail("tile bounds are empty");
@@ -92,10 +96,32 @@ bool CheckTileData(const unsigned char* data, size_t size, std::string& why) {
         if (uint64_t(d.vertBase) + d.vertCount > uint64_t(h.detailVertCount) ||
             uint64_t(d.triBase) + d.triCount > uint64_t(h.detailTriCount))
             return fail("tile detail mesh lies outside its lists");
+        // Detour's closest-point query assumes every polygon has a triangle with an outer edge.
+        if (d.triCount == 0) return fail("tile polygon has no detail triangles");
+        bool boundary = false;
         for (int t = 0; t < d.triCount; ++t) {
             const unsigned char* tri = dtris + 4 * (uint64_t(d.triBase) + uint64_t(t));
             for (int k = 0; k < 3; ++k)
                 if (tri[k] >= poly.vertCount + d.vertCount) return fail("tile detail triangle names a vertex that is not there");
+            boundary = boundary || (tri[3] & 0x15) != 0;  // DT_DETAIL_EDGE_BOUNDARY on any of its edges
+        }
+        if (!boundary) return fail("tile polygon has no outer detail edge");
+    }
+    // Neighbours must agree: A's edge to B is B's edge to A, over the same two vertices. Detour's
+    // raycast walks these links with no step limit, so a one-sided link can loop it forever.
+    for (int a = 0; a < ground; ++a) {
+        const dtPoly& pa = polys[a];
+        for (int j = 0; j < pa.vertCount; ++j) {
+            unsigned short n = pa.neis[j];
+            if (n == 0 || (n & DT_EXT_LINK)) continue;
+            const int b = n - 1;
+            if (b >= ground) return fail("tile polygon is linked to an off-mesh connection");
+            const dtPoly& pb = polys[b];
+            const unsigned short a0 = pa.verts[j], a1 = pa.verts[(j + 1) % pa.vertCount];
+            bool back = false;
+            for (int k = 0; k < pb.vertCount && !back; ++k)
+                back = pb.neis[k] == a + 1 && pb.verts[k] == a1 && pb.verts[(k + 1) % pb.vertCount] == a0;
+            if (!back) return fail("tile polygons disagree about a shared edge");
         }
     }
     for (int i = 0; i < h.bvNodeCount; ++i) {
@@ -109,7 +135,7 @@ bool CheckTileData(const unsigned char* data, size_t size, std::string& why) {
     for (int i = 0; i < h.offMeshConCount; ++i) {
         const dtOffMeshConnection& c = cons[i];
         if (c.poly != h.offMeshBase + i) return fail("tile off-mesh connection names the wrong polygon");
-        if (!Finite(c.pos, 6) || !std::isfinite(c.rad)) return fail("tile off-mesh connection is not finite");
+        if (!Finite(c.pos, 6) || !Finite(&c.rad, 1)) return fail("tile off-mesh connection is not finite");
     }
     return true;
 }
