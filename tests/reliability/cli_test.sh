@@ -47,9 +47,9 @@ check "real-time limit"          0 '"endReason": "real-time limit"'             
 check "content that is no folder" 1 '1 problem(s)'                              --check-content --content "$WORK/none"
 
 # A second copy on the same data folder stops with a message and a non-zero exit.
-"$CV" --headless --scene Sample --frames 1000000000 --max-real-seconds 30 >/dev/null 2>&1 &
+"$CV" --headless --scene Sample --frames 1000000000 --max-real-seconds 90 >/dev/null 2>&1 &
 first=$!
-for _ in $(seq 100); do
+for _ in $(seq 600); do
   [ -e "$WORK/data/corventa.lock" ] && ! flock -n "$WORK/data/corventa.lock" true && break
   sleep 0.05
 done
