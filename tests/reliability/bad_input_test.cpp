@@ -12,6 +12,7 @@
 
 #include "app/content_check.h"
 #include "app/register_all.h"
+#include "core/main_menu_manager.h"
 #include "platform/engine/assets.h"
 #include "platform/engine/log.h"
 #include "platform/engine/scene.h"
@@ -310,6 +311,23 @@ TEST_F(BadInput, ABrokenSceneAtRuntimeLeavesTheCurrentSceneRunning) {
         world.Step(1.f / 60.f);
     }
     Write(file, original);
+}
+
+}  // namespace
+
+namespace {
+
+// The profile is JSON inside the store: a value nested 100,000 deep (a hand-edited or damaged
+// store) is refused with a message, kept aside, and the profile keeps its authored values.
+TEST_F(BadInput, AStoredProfileNestedTooDeepIsRefusedAndKept) {
+    MainMenuManager m;
+    const std::string deep = "{\"stats\": " + Nested("[", "]", 100000, "") + "}";
+    eng::StoredSettings::SetString(MainMenuManager::kProfileKey, deep);
+    eng::Log::ClearCaptured();
+    m.Restore();
+    EXPECT_TRUE(eng::Log::Seen("nested deeper than 64"));
+    EXPECT_EQ(eng::StoredSettings::GetString(std::string(MainMenuManager::kProfileKey) + ".broken"), deep);
+    eng::StoredSettings::DeleteKey(MainMenuManager::kProfileKey);
 }
 
 }  // namespace
