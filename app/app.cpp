@@ -232,7 +232,8 @@ int RunWorld(const Options& o) {
                 double t = eng::Time::timeAsDouble();
                 stillFrames = t == lastGameTime ? stillFrames + 1 : 0;
                 lastGameTime = t;
-                if (!o.autoplay && !monkey && stillFrames >= kStillFramesToEnd) {
+                // A frame count always ends by itself: it is kept as asked.
+                if (!o.autoplay && !monkey && !o.frames && stillFrames >= kStillFramesToEnd) {
                     end.Set("level ended: the game clock stopped and nothing more happens without input");
                     break;
                 }

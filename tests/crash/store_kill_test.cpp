@@ -69,11 +69,15 @@ struct Ack {
 std::string Integrity(const std::string& path) {
     sqlite3* db = nullptr;
     std::string r = "cannot open";
-    if (sqlite3_open_v2(path.c_str(), &db, SQLITE_OPEN_READONLY, nullptr) == SQLITE_OK) {
+    // Read-write (never create): a store killed right after it was made may have a -wal and no
+    // -shm yet, which a read-only connection cannot open; the game would open it this way too.
+    if (sqlite3_open_v2(path.c_str(), &db, SQLITE_OPEN_READWRITE, nullptr) == SQLITE_OK) {
         sqlite3_stmt* st = nullptr;
         if (sqlite3_prepare_v2(db, "PRAGMA integrity_check", -1, &st, nullptr) == SQLITE_OK &&
             sqlite3_step(st) == SQLITE_ROW)
             r = reinterpret_cast<const char*>(sqlite3_column_text(st, 0));
+        else
+            r = sqlite3_errmsg(db);
         sqlite3_finalize(st);
     }
     sqlite3_close_v2(db);

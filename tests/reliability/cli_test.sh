@@ -46,14 +46,16 @@ check "level ended headless"     0 '"endReason": "level ended'                  
 check "real-time limit"          0 '"endReason": "real-time limit"'             --headless --scene Sample --frames 1000000000 --max-real-seconds 0.3 --report -
 check "content that is no folder" 1 '1 problem(s)'                              --check-content --content "$WORK/none"
 
-# A second copy on the same data folder stops with a message and a non-zero exit.
-"$CV" --headless --scene Sample --frames 1000000000 --max-real-seconds 90 >/dev/null 2>&1 &
+# A second copy on the same data folder stops with a message and a non-zero exit. The first is
+# known to hold the lock once its log shows a frame hash (the lock is taken before the scene).
+LOCKDIR="$WORK/locked"
+CORVENTA_DATA_DIR="$LOCKDIR" "$CV" --headless --scene Sample --frames 1000000000 --max-real-seconds 120 >/dev/null 2>&1 &
 first=$!
-for _ in $(seq 600); do
-  [ -e "$WORK/data/corventa.lock" ] && ! flock -n "$WORK/data/corventa.lock" true && break
+for _ in $(seq 1200); do
+  grep -q "state hash at frame" "$LOCKDIR/corventa.log" 2>/dev/null && break
   sleep 0.05
 done
-check "second copy"              3 'already running'                            --headless --scene Sample --frames 10
+CORVENTA_DATA_DIR="$LOCKDIR" check "second copy"  3 'already running'        --headless --scene Sample --frames 10
 kill "$first" 2>/dev/null
 wait "$first" 2>/dev/null
 
