@@ -12,7 +12,7 @@ RUN=()
 if [ -z "${DISPLAY:-}" ] && command -v xvfb-run >/dev/null; then RUN=(xvfb-run -a -s "-screen 0 1280x720x24"); fi
 failed=0
 CORVENTA_KILLS=2000 ctest --test-dir "$BUILD" --output-on-failure -L crash || failed=1
-ctest --test-dir "$BUILD" --output-on-failure -j"$(nproc)" -L "fuzz-long|monkey-long" || failed=1
+ctest --test-dir "$BUILD" --output-on-failure -j"$(nproc)" -L long-run || failed=1
 bash scripts/soak.sh || failed=1
 bash scripts/sanitize.sh || failed=1
 exit $failed
