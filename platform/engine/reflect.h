@@ -41,9 +41,16 @@ namespace eng {
 using json = nlohmann::json;
 
 // A refused content file. The message names the file, the object path and the field.
+// Messages longer than kMaxLength (a name or value of thousands of characters) are cut there:
+// the file, object and field come first and stay.
 class ContentError : public std::runtime_error {
 public:
-    using std::runtime_error::runtime_error;
+    static constexpr size_t kMaxLength = 600;
+    explicit ContentError(const std::string& what) : std::runtime_error(Cut(what)) {}
+    explicit ContentError(const char* what) : ContentError(std::string(what)) {}
+
+private:
+    static std::string Cut(const std::string& s) { return s.size() <= kMaxLength ? s : s.substr(0, kMaxLength) + "..."; }
 };
 
 // Where a value being read comes from, and how references in it are resolved.
