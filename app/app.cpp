@@ -3,7 +3,11 @@
 #include <sys/resource.h>
 #include <time.h>
 
+#include <cerrno>
 #include <chrono>
+#include <cstring>
+#include <functional>
+#include <memory>
 #include <cstdio>
 #include <fstream>
 #include <iostream>
@@ -11,10 +15,13 @@
 
 #include <filesystem>
 
+#include "app/content_check.h"
 #include "app/frontend.h"
+#include "app/monkey.h"
 #include "app/options.h"
 #include "app/register_all.h"
 #include "app/scenario.h"
+#include "app/state_hash.h"
 #include "bench/workloads/workloads.h"
 #include "core/game_controller.h"
 #include "core/globals.h"
@@ -37,6 +44,11 @@ using json = nlohmann::json;
 
 namespace {
 
+constexpr uint64_t kHashEvery = 600;           // frames between state hashes (10 s of game time)
+constexpr int kMonkeyEventsPerFrame = 50;
+constexpr uint64_t kStillFramesToEnd = 600;    // headless: 10 s of frames with the clock stopped
+constexpr double kDefaultRealSeconds = 600;    // headless: real-time limit without --max-real-seconds
+
 long CurrentRssKiB() {
     long pages = 0, resident = 0;
     if (FILE* f = std::fopen("/proc/self/statm", "r")) {
@@ -56,14 +68,21 @@ bool WriteReport(const std::string& path, const json& j) {
     if (path.empty()) return true;
     if (path == "-") {
         std::cout << j.dump(2) << std::endl;
+        if (!std::cout) {
+            std::fprintf(stderr, "corventa: cannot write the report to standard output\n");
+            return false;
+        }
         return true;
     }
     std::ofstream f(path);
+    if (f) f << j.dump(2) << "\n";
+    // The data reach the file only at the flush: a full disk (/dev/full) fails there.
+    if (f) f.flush();
+    if (f) f.close();
     if (!f) {
-        std::fprintf(stderr, "error: cannot write report %s\n", path.c_str());
+        std::fprintf(stderr, "corventa: cannot write the report %s (%s)\n", path.c_str(), std::strerror(errno));
         return false;
     }
-    f << j.dump(2) << "\n";
     return true;
 }
 
@@ -109,50 +128,35 @@ bool SelectLevel(const Options& o) {
     return true;
 }
 
-}  // namespace
+int CheckContent(const Options&) {
+    auto errors = CheckContentProblems();
+    for (auto& e : errors) std::fprintf(stderr, "%s\n", e.c_str());
+    std::printf("%s: %zu problem(s)\n", eng::Content::Dir().c_str(), errors.size());
+    return errors.empty() ? 0 : 1;
+}
 
-int Main(int argc, char** argv) {
+int Help(const Options&) {
+    std::fputs(HelpText(), stdout);
+    return 0;
+}
+
+// Why a run loop stopped, for the report.
+struct RunEnd {
+    bool done = false;
+    std::string reason;
+    void Set(std::string r) {
+        done = true;
+        reason = std::move(r);
+    }
+};
+
+// The window, headless runs, scenarios, screenshots and tree dumps: everything that runs a world.
+int RunWorld(const Options& o) {
     std::string err;
-    auto parsed = ParseOptions(argc, argv, err);
-    if (!parsed) {
-        std::fprintf(stderr, "corventa: %s\n", err.c_str());
-        return 2;
+    if (!eng::StoredSettings::LockDataDir(err)) {
+        std::fprintf(stderr, "corventa: %s; already running, so this copy stops (exit 3)\n", err.c_str());
+        return 3;
     }
-    Options o = *parsed;
-    if (o.help) {
-        std::fputs(HelpText(), stdout);
-        return 0;
-    }
-    if (!o.contentDir.empty()) eng::Content::SetDir(o.contentDir);
-    if (!o.dataDir.empty()) eng::StoredSettings::SetDataDir(o.dataDir);
-    eng::Log::SetVerbose(o.verbose);
-    eng::Log::OpenFile(eng::StoredSettings::DataDir() + "/corventa.log");
-    // Scenarios assert on log lines; keep them in memory only then.
-    eng::Log::SetCapture(!o.scenario.empty());
-    eng::Random::Seed(o.seed);
-    RegisterAllTypes();
-
-    if (o.checkContent) {
-        auto errors = eng::SceneLoader::CheckContent();
-        // Animator controllers are the animation module's format; check them here too, also the
-        // ones no prefab names yet.
-        std::error_code ec;
-        for (auto& e : std::filesystem::directory_iterator(eng::Content::Path("animators"), ec)) {
-            if (e.path().extension() != ".json") continue;
-            try {
-                anim::AnimatorController::Load(e.path().stem().string());
-            } catch (const std::exception& ex) {
-                errors.push_back(ex.what());
-            }
-        }
-        for (auto& e : Corventa::CheckCampaign()) errors.push_back(e);
-        for (auto& e : Corventa::Inventory::CheckInventoryContent()) errors.push_back(e);
-        for (auto& e : errors) std::fprintf(stderr, "%s\n", e.c_str());
-        std::printf("%s: %zu problem(s)\n", eng::Content::Dir().c_str(), errors.size());
-        return errors.empty() ? 0 : 1;
-    }
-    if (!o.bench.empty()) return RunBench(o);
-
     bool window = !o.headless && !o.dumpTree;
     if (!o.screenshot.empty()) window = true;
     eng::Application::SetHeadless(!window);
@@ -186,18 +190,31 @@ int Main(int argc, char** argv) {
     auto wall0 = std::chrono::steady_clock::now();
     uint64_t frames = 0;
     json report = json::object();
+    json hashes = json::array();
+    std::unique_ptr<Monkey> monkey;
+    if (o.monkeyEvents > 0) monkey = std::make_unique<Monkey>(o.seed);
 
     if (o.autoplay) fe.StartAutoplay();
     auto stepFrame = [&]() {
         float dt = fixedStep;
         if (window) dt = fe.FrameDelta();
+        if (monkey) monkey->Send(kMonkeyEventsPerFrame);
         fe.BeforeFrame();
         world.Step(dt);
         fe.AfterFrame();
         ++frames;
+        if (!window && frames % kHashEvery == 0) {
+            std::string h = HashText(StateHash(world));
+            hashes.push_back(json{{"frame", frames}, {"hash", h}});
+            eng::Log::Infof("state hash at frame %llu: %s", static_cast<unsigned long long>(frames), h.c_str());
+        }
     };
+    // The soak runs an hour of game clock under sanitizers: no default limit there.
+    const double realLimit = o.maxRealSeconds.value_or(o.soak ? 1e9 : kDefaultRealSeconds);
+    auto realSeconds = [&] { return std::chrono::duration<double>(std::chrono::steady_clock::now() - wall0).count(); };
 
     int exitCode = 0;
+    RunEnd end;
     if (!o.scenario.empty()) {
         RegisterUiScenarioSteps();
         Scenario sc;
@@ -220,14 +237,35 @@ int Main(int argc, char** argv) {
             // A scenario may set the scene up for a picture: --screenshot saves the last frame.
             if (!o.screenshot.empty() && !fe.SaveScreenshot(o.screenshot)) exitCode = 1;
         }
+        end.Set("scenario finished");
     } else {
         int screenshotFrames = o.frames.value_or(30);
         double nextSample = 0;
-        while (!eng::Application::quitRequested()) {
-            if (o.frames && frames >= uint64_t(*o.frames)) break;
-            if (!o.screenshot.empty() && frames >= uint64_t(screenshotFrames)) break;
-            if (o.seconds && eng::Time::timeAsDouble() >= *o.seconds) break;
-            if (o.autoplay && !o.soak && fe.AutoplayFinished() && !window) break;
+        double lastGameTime = -1;
+        uint64_t stillFrames = 0;
+        while (!end.done) {
+            if (eng::Application::quitRequested()) {
+                if (!monkey) { end.Set("quit"); break; }
+                eng::Application::ResetQuit();  // the monkey pressed Quit: keep going
+            }
+            if (o.frames && frames >= uint64_t(*o.frames)) { end.Set("frames"); break; }
+            if (!o.screenshot.empty() && frames >= uint64_t(screenshotFrames)) { end.Set("screenshot"); break; }
+            if (o.seconds && eng::Time::timeAsDouble() >= *o.seconds) { end.Set("seconds"); break; }
+            if (monkey && monkey->sent() >= o.monkeyEvents) { end.Set("monkey events sent"); break; }
+            if (o.autoplay && !o.soak && fe.AutoplayFinished() && !window) { end.Set("autoplay finished"); break; }
+            if (!window) {
+                // The level has ended (an end panel stops the game clock) and nothing more can
+                // happen without a player: a headless run would otherwise never end.
+                double t = eng::Time::timeAsDouble();
+                stillFrames = t == lastGameTime ? stillFrames + 1 : 0;
+                lastGameTime = t;
+                // A frame count always ends by itself: it is kept as asked.
+                if (!o.autoplay && !monkey && !o.frames && stillFrames >= kStillFramesToEnd) {
+                    end.Set("level ended: the game clock stopped and nothing more happens without input");
+                    break;
+                }
+                if (realSeconds() >= realLimit) { end.Set("real-time limit"); break; }
+            }
             if (o.soak && eng::Time::timeAsDouble() >= nextSample) {
                 report["memorySamplesKiB"].push_back(CurrentRssKiB());
                 report["liveObjectSamples"].push_back(eng::ObjectTable::LiveCount());
@@ -235,7 +273,10 @@ int Main(int argc, char** argv) {
                 nextSample += 60.0;
             }
             // Headless runs with neither limit stop after one game minute rather than never.
-            if (!window && !o.frames && !o.seconds && !o.autoplay && frames >= 3600) break;
+            if (!window && !o.frames && !o.seconds && !o.autoplay && !monkey && frames >= 3600) {
+                end.Set("one game minute (no limit given)");
+                break;
+            }
             stepFrame();
         }
         if (!o.screenshot.empty()) {
@@ -244,13 +285,16 @@ int Main(int argc, char** argv) {
     }
 
     double cpu = CpuSeconds() - cpu0;
-    double wall = std::chrono::duration<double>(std::chrono::steady_clock::now() - wall0).count();
     report["scene"] = world.sceneName();
     report["frames"] = frames;
     report["gameSeconds"] = eng::Time::timeAsDouble();
-    report["realSeconds"] = wall;
+    report["realSeconds"] = realSeconds();
     report["cpuSeconds"] = cpu;
     report["seed"] = o.seed;
+    report["endReason"] = end.reason;
+    report["stateHashes"] = hashes;
+    report["stateHash"] = HashText(StateHash(world));
+    if (monkey) report["monkeyEvents"] = monkey->sent();
     if (!report.contains("result")) report["result"] = "running";
     fe.FillReport(report);
     if (auto* hub = Corventa::GameController::Instance(); hub && hub->levelData) {
@@ -267,6 +311,52 @@ int Main(int argc, char** argv) {
     report["errors"] = eng::Log::Errors();
     if (!WriteReport(o.report, report) && exitCode == 0) exitCode = 1;
     return exitCode;
+}
+
+int Bench(const Options& o) { return RunBench(o); }
+
+// The modes, first match wins; the last one always matches.
+struct Mode {
+    bool (*wanted)(const Options&);
+    int (*run)(const Options&);
+};
+constexpr Mode kModes[] = {
+    {[](const Options& o) { return o.help; }, Help},
+    {[](const Options& o) { return o.checkContent; }, CheckContent},
+    {[](const Options& o) { return !o.bench.empty(); }, Bench},
+    {[](const Options&) { return true; }, RunWorld},
+};
+
+}  // namespace
+
+int Main(int argc, char** argv) {
+    std::string err;
+    auto parsed = ParseOptions(argc, argv, err);
+    if (!parsed) {
+        std::fprintf(stderr, "corventa: %s\n", err.c_str());
+        return 2;
+    }
+    const Options& o = *parsed;
+    if (!o.help) {
+        if (!o.contentDir.empty()) eng::Content::SetDir(o.contentDir);
+        if (!o.dataDir.empty()) eng::StoredSettings::SetDataDir(o.dataDir);
+        eng::Log::SetVerbose(o.verbose);
+        eng::Log::OpenFile(eng::StoredSettings::DataDir() + "/corventa.log");
+        // Scenarios assert on log lines; keep them in memory only then.
+        eng::Log::SetCapture(!o.scenario.empty());
+        eng::Random::Seed(o.seed);
+        RegisterAllTypes();
+    }
+    int code = 0;
+    for (const Mode& m : kModes) {
+        if (!m.wanted(o)) continue;
+        code = m.run(o);
+        break;
+    }
+    // A clean exit: the store folded into one file, backed up, closed.
+    if (!o.help) eng::StoredSettings::Shutdown();
+    eng::Log::OpenFile("");
+    return code;
 }
 
 }  // namespace app

@@ -1,7 +1,11 @@
 #include "app/options.h"
 
-#include <cstdlib>
+#include <charconv>
+#include <cmath>
+#include <cstdint>
 #include <string_view>
+
+#include <CLI/CLI.hpp>
 
 namespace app {
 
@@ -24,12 +28,14 @@ Play:
 Headless and tests:
   --headless                no window; fixed 1/60 s frame step
   --frames N | --seconds S  stop after N frames or S seconds of game time
+  --max-real-seconds S      headless: stop after S seconds of real time (default 600)
   --seed N                  seed of the random source (default 1)
   --report FILE|-           write a JSON report at the end
   --scenario FILE           run a script of steps against the live scene
   --dump-tree               print the object paths of --scene and exit
   --check-content           validate every file in content/ and exit
   --screenshot FILE         render --frames N (default 30) frames and save a PNG
+  --monkey N                send N seeded random key, mouse, touch and pad events (--seed)
   --bench NAME              run a benchmark workload (waves-N, soldiers-N, render, render-gameplay)
 
 Files:
@@ -42,56 +48,81 @@ Files:
 
 std::optional<Options> ParseOptions(int argc, char** argv, std::string& error) {
     Options o;
-    for (int i = 1; i < argc; ++i) {
-        std::string_view a = argv[i];
-        auto value = [&](const char* flag) -> const char* {
-            if (i + 1 >= argc) {
-                error = std::string(flag) + " needs a value";
-                return nullptr;
-            }
-            return argv[++i];
-        };
-        auto number = [&](const char* flag, double& out) -> bool {
-            const char* v = value(flag);
-            if (!v) return false;
-            char* end = nullptr;
-            out = std::strtod(v, &end);
-            if (!end || *end || end == v) {
-                error = std::string(flag) + " needs a number, got \"" + v + "\"";
-                return false;
-            }
-            return true;
-        };
-        double d = 0;
-        const char* v = nullptr;
-        if (a == "--help" || a == "-h") o.help = true;
-        else if (a == "--headless") o.headless = true;
-        else if (a == "--scene") { if (!(v = value("--scene"))) return std::nullopt; o.scene = v; }
-        else if (a == "--level") { if (!number("--level", d) || d < 1 || d != double(int(d))) { if (error.empty()) error = "--level must be a whole number >= 1"; return std::nullopt; } o.level = int(d); }
-        else if (a == "--frames") { if (!number("--frames", d) || d < 0) { if (error.empty()) error = "--frames must be >= 0"; return std::nullopt; } o.frames = int(d); }
-        else if (a == "--seconds") { if (!number("--seconds", d) || d < 0) { if (error.empty()) error = "--seconds must be >= 0"; return std::nullopt; } o.seconds = d; }
-        else if (a == "--seed") { if (!number("--seed", d)) return std::nullopt; o.seed = (unsigned long long)d; }
-        else if (a == "--report") { if (!(v = value("--report"))) return std::nullopt; o.report = v; }
-        else if (a == "--scenario") { if (!(v = value("--scenario"))) return std::nullopt; o.scenario = v; }
-        else if (a == "--autoplay") o.autoplay = true;
-        else if (a == "--soak") { o.soak = true; o.autoplay = true; }
-        else if (a == "--bench") { if (!(v = value("--bench"))) return std::nullopt; o.bench = v; }
-        else if (a == "--screenshot") { if (!(v = value("--screenshot"))) return std::nullopt; o.screenshot = v; }
-        else if (a == "--check-content") o.checkContent = true;
-        else if (a == "--dump-tree") o.dumpTree = true;
-        else if (a == "--content") { if (!(v = value("--content"))) return std::nullopt; o.contentDir = v; }
-        else if (a == "--data-dir") { if (!(v = value("--data-dir"))) return std::nullopt; o.dataDir = v; }
-        else if (a == "--fullscreen") o.fullscreen = true;
-        else if (a == "--no-vsync") o.vsync = false;
-        else if (a == "--fps-cap") { if (!number("--fps-cap", d)) return std::nullopt; o.fpsCap = int(d); }
-        else if (a == "--width") { if (!number("--width", d)) return std::nullopt; o.width = int(d); }
-        else if (a == "--height") { if (!number("--height", d)) return std::nullopt; o.height = int(d); }
-        else if (a == "--verbose") o.verbose = true;
-        else {
-            error = "unknown option \"" + std::string(a) + "\" (see --help)";
-            return std::nullopt;
-        }
+    // CLI11 parses numbers strictly (all of the text, within the type's range) and never lets a
+    // flag's value be the next flag ("--scene --headless" is a missing value, not a scene).
+    CLI::App cli{"corventa"};
+    cli.set_help_flag();
+    cli.allow_extras(false);
+    auto finite = [](double lo, double hi) {
+        return CLI::Validator(
+            [lo, hi](std::string& v) -> std::string {
+                double d = 0;
+                if (!CLI::detail::lexical_cast(v, d) || !std::isfinite(d)) return "must be a finite number";
+                if (d < lo || d > hi) return "must be in " + CLI::detail::to_string(lo) + ".." + CLI::detail::to_string(hi);
+                return {};
+            },
+            "", "finite");
+    };
+    // CLI11 takes "--headless" as the value of "--scene --headless"; a value is never a flag.
+    const CLI::Validator notAFlag(
+        [](std::string& v) -> std::string {
+            if (v.size() > 1 && v[0] == '-') return "needs a value, got the flag \"" + v + "\"";
+            return {};
+        },
+        "", "value");
+    // CLI11 lets strtoull saturate: 99999999999999999999999 would become the largest seed.
+    const CLI::Validator wholeU64(
+        [](std::string& v) -> std::string {
+            uint64_t x = 0;
+            auto [end, ec] = std::from_chars(v.data(), v.data() + v.size(), x);
+            if (v.empty() || ec != std::errc() || end != v.data() + v.size())
+                return "must be a whole number 0.." + std::to_string(UINT64_MAX);
+            return {};
+        },
+        "", "whole");
+    int frames = -1;
+    double seconds = -1, realSeconds = -1;
+    cli.add_flag("-h,--help", o.help);
+    cli.add_flag("--headless", o.headless);
+    cli.add_option("--scene", o.scene)->check(notAFlag);
+    int level = 0;
+    cli.add_option("--level", level)->check(CLI::Range(1, 1000));
+    cli.add_option("--frames", frames)->check(CLI::Range(0, 1000000000));
+    cli.add_option("--seconds", seconds)->check(finite(0, 1e9));
+    cli.add_option("--max-real-seconds", realSeconds)->check(finite(0, 1e9));
+    cli.add_option("--seed", o.seed)->check(wholeU64);
+    cli.add_option("--report", o.report)->check(notAFlag);
+    cli.add_option("--scenario", o.scenario)->check(notAFlag);
+    cli.add_flag("--autoplay", o.autoplay);
+    cli.add_flag("--soak", o.soak);
+    cli.add_option("--bench", o.bench)->check(notAFlag);
+    cli.add_option("--screenshot", o.screenshot)->check(notAFlag);
+    cli.add_flag("--check-content", o.checkContent);
+    cli.add_flag("--dump-tree", o.dumpTree);
+    cli.add_option("--content", o.contentDir)->check(notAFlag);
+    cli.add_option("--data-dir", o.dataDir)->check(notAFlag);
+    cli.add_flag("--fullscreen", o.fullscreen);
+    bool noVsync = false;
+    cli.add_flag("--no-vsync", noVsync);
+    cli.add_option("--fps-cap", o.fpsCap)->check(CLI::Range(0, 1000));
+    cli.add_option("--width", o.width)->check(CLI::Range(64, 16384));
+    cli.add_option("--height", o.height)->check(CLI::Range(64, 16384));
+    cli.add_flag("--verbose", o.verbose);
+    cli.add_option("--monkey", o.monkeyEvents)->check(wholeU64)->check(CLI::Range(uint64_t(1), uint64_t(100000000)));
+    try {
+        cli.parse(argc, argv);
+    } catch (const CLI::ParseError& e) {
+        error = e.what();
+        if (error.empty()) error = "bad command line";
+        error += " (see --help)";
+        return std::nullopt;
     }
+    if (level > 0) o.level = level;
+    if (frames >= 0) o.frames = frames;
+    if (seconds >= 0) o.seconds = seconds;
+    if (realSeconds >= 0) o.maxRealSeconds = realSeconds;
+    if (o.soak) o.autoplay = true;
+    o.vsync = !noVsync;
     return o;
 }
 

@@ -1,5 +1,6 @@
 #pragma once
 // Command-line options of the corventa executable.
+#include <cstdint>
 #include <optional>
 #include <string>
 
@@ -12,6 +13,7 @@ struct Options {
     std::optional<int> level;    // campaign level played in Gameplay (1-based)
     std::optional<int> frames;   // run this many frames, then stop
     std::optional<double> seconds;  // or this much game time
+    std::optional<double> maxRealSeconds;  // headless: real-time limit (default 600 s)
     unsigned long long seed = 1;
     std::string report;          // JSON report path, "-" = stdout
     std::string scenario;        // steps to run against the live scene
@@ -28,6 +30,7 @@ struct Options {
     int fpsCap = 0;
     int width = 1280, height = 720;
     bool verbose = false;
+    uint64_t monkeyEvents = 0;   // random input events to send (0 = no monkey), seeded by `seed`
 };
 
 // Parses argv; on a bad flag returns nullopt and fills `error`.

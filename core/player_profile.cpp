@@ -6,6 +6,7 @@
 #include <nlohmann/json.hpp>
 
 #include "platform/engine/format.h"
+#include "platform/engine/json_file.h"
 #include "platform/engine/log.h"
 #include "platform/engine/settings.h"
 #include "platform/engine/time.h"
@@ -208,7 +209,10 @@ void MainMenuManager::Restore() {
     std::vector<StatsData> stats = gameStats;
     auto achievements = gameAchievements;
     try {
-        json doc = json::parse(text);
+        // With the nesting limit of every outside JSON: copies of a value recurse.
+        json doc;
+        std::string why;
+        if (!eng::ParseJsonText(text, doc, why, /*comments=*/false)) throw std::runtime_error(why);
         if (!doc.is_object()) throw std::runtime_error("not a JSON object");
         if (doc.contains("details")) DetailsFromJson(doc["details"], details);
         if (doc.contains("stats")) {

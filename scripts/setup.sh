@@ -10,7 +10,7 @@ PACKAGES=(
   libopenal-dev libsqlite3-dev
   nlohmann-json3-dev libboost1.81-dev libpugixml-dev
   libcurl4-openssl-dev libstb-dev fonts-dejavu-core
-  libgtest-dev libgmock-dev libbenchmark-dev
+  libgtest-dev libgmock-dev libbenchmark-dev libcli11-dev
   xvfb xauth
 )
 

@@ -7,11 +7,12 @@ cd "$(dirname "$0")/.."
 bash scripts/setup.sh
 BUILD=${CORVENTA_ASAN_BUILD_DIR:-build-asan}
 SECONDS_OF_PLAY=${CORVENTA_SOAK_SECONDS:-3600}
-cmake -S . -B "$BUILD" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCORVENTA_SANITIZE=ON >/dev/null
+cmake -S . -B "$BUILD" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCORVENTA_SANITIZE=ON -DCORVENTA_FUZZ=OFF >/dev/null
 cmake --build "$BUILD" -j"$(nproc)" --target corventa
 export ALSOFT_DRIVERS=null
 export ASAN_OPTIONS=halt_on_error=1:detect_leaks=1
 export UBSAN_OPTIONS=halt_on_error=1:print_stacktrace=1
+export LSAN_OPTIONS=suppressions=$PWD/tests/sanitizers/lsan.supp
 DATA=$(mktemp -d)
 REPORT="$BUILD/soak.json"
 "$BUILD/app/corventa" --headless --scene Gameplay --soak --seed 1 --seconds "$SECONDS_OF_PLAY" \

@@ -6,6 +6,7 @@
 #include <cstring>
 
 #include "platform/animation/register.h"
+#include "platform/engine/json_file.h"
 #include "platform/engine/log.h"
 #include "platform/engine/time.h"
 
@@ -68,7 +69,7 @@ struct Parser {
         throw ContentError(file + ": " + (where.empty() ? "" : where + ": ") + problem);
     }
     void Keys(const json& j, std::initializer_list<const char*> allowed) const {
-        if (!j.is_object()) Fail("expected an object, got " + j.dump());
+        if (!j.is_object()) Fail("expected an object, got " + eng::ShortDump(j));
         for (auto it = j.begin(); it != j.end(); ++it) {
             bool ok = false;
             for (const char* a : allowed) ok = ok || it.key() == a;
@@ -307,7 +308,14 @@ std::unique_ptr<AnimatorController> AnimatorController::Parse(const json& j, con
 std::unique_ptr<AnimatorController> AnimatorController::Load(const std::string& name) {
     std::string path = eng::Content::Path("animators/" + name + ".json");
     json j = eng::Content::ReadJson(path);  // throws naming the file
-    return Parse(j, name, path);
+    try {
+        return Parse(j, name, path);
+    } catch (const ContentError&) {
+        throw;
+    } catch (const std::exception& e) {
+        // A library failure on a value of the wrong kind: still this file's problem.
+        throw ContentError(path + ": " + e.what());
+    }
 }
 
 void RegisterAnimationTypes() {

@@ -4,6 +4,7 @@
 #include <fstream>
 #include <sstream>
 
+#include "platform/engine/json_file.h"
 #include "platform/engine/log.h"
 #include "platform/engine/reflect.h"
 
@@ -27,6 +28,9 @@ struct AssetData {
     std::map<std::type_index, Assets::Loader> loaders;
     std::map<std::pair<std::type_index, std::string>, std::string> failed;  // log a broken asset once
 };
+// Names come from data: a 5,000-character one is cut for messages.
+std::string ShortName(const std::string& n) { return n.size() > 80 ? n.substr(0, 80) + "..." : n; }
+
 AssetData& A() {
     static AssetData a;
     return a;
@@ -37,15 +41,10 @@ const std::string& Content::Dir() { return ContentDirRef(); }
 void Content::SetDir(std::string dir) { ContentDirRef() = std::move(dir); }
 
 json Content::ReadJson(const std::string& path) {
-    std::ifstream f(path);
-    if (!f) throw ContentError(path + ": cannot open file");
-    std::stringstream ss;
-    ss << f.rdbuf();
-    try {
-        return json::parse(ss.str(), nullptr, true, /*ignore_comments=*/true);
-    } catch (const json::parse_error& e) {
-        throw ContentError(path + ": bad JSON: " + e.what());
-    }
+    json j;
+    std::string why;
+    if (!ReadJsonFile(path, j, why)) throw ContentError(path + ": " + why);
+    return j;
 }
 
 Asset* Assets::GetRaw(std::type_index t, const std::string& name) { return TryGet(t, name, nullptr); }
@@ -68,6 +67,14 @@ Asset* Assets::TryGet(std::type_index t, const std::string& name, std::string* e
         a.failed[key] = e.what();
         Log::Error(e.what());
         if (error) *error = e.what();
+        return nullptr;
+    } catch (const std::exception& e) {
+        // A library failure inside a loader (a file name too long for the file system, a value
+        // of the wrong kind): the asset is broken, not the game.
+        std::string why = "asset \"" + ShortName(name) + "\": " + e.what();
+        a.failed[key] = why;
+        Log::Error(why);
+        if (error) *error = why;
         return nullptr;
     }
     if (!made) {

@@ -2,6 +2,7 @@
 
 #include <cstdarg>
 #include <cstdio>
+#include <string>
 
 namespace eng {
 namespace {
@@ -11,6 +12,10 @@ struct LogState {
     std::vector<std::string> lines;
     std::vector<LogLevel> levels;
     FILE* file = nullptr;
+    std::string path;
+    long bytes = 0;  // in the open file
+    long maxBytes = 4l << 20;
+    int keep = 3;
     int warnings = 0, errors = 0;
 };
 LogState& S() {
@@ -25,6 +30,19 @@ const char* Prefix(LogLevel l) {
     }
     return "";
 }
+// corventa.log -> corventa.log.1 -> ... -> .<keep>; the oldest goes.
+void Rotate(LogState& s) {
+    if (s.file) fclose(s.file);
+    s.file = nullptr;
+    for (int i = s.keep; i >= 1; --i) {
+        std::string from = i == 1 ? s.path : s.path + "." + std::to_string(i - 1);
+        std::string to = s.path + "." + std::to_string(i);
+        std::rename(from.c_str(), to.c_str());
+    }
+    s.file = fopen(s.path.c_str(), "a");
+    s.bytes = 0;
+}
+
 void Vwrite(LogLevel l, const char* fmt, va_list ap) {
     char buf[1024];
     int n = vsnprintf(buf, sizeof buf, fmt, ap);
@@ -44,8 +62,11 @@ void Log::Write(LogLevel level, std::string_view line) {
     if (s.verbose || level != LogLevel::Info)
         fprintf(stderr, "%s%.*s\n", Prefix(level), int(line.size()), line.data());
     if (s.file) {
-        fprintf(s.file, "%s%.*s\n", Prefix(level), int(line.size()), line.data());
-        if (level != LogLevel::Info) fflush(s.file);
+        int n = fprintf(s.file, "%s%.*s\n", Prefix(level), int(line.size()), line.data());
+        // Every line, so the file never ends mid-line and a crash loses nothing written.
+        fflush(s.file);
+        if (n > 0) s.bytes += n;
+        if (s.bytes >= s.maxBytes) Rotate(s);
     }
 }
 void Log::Infof(const char* fmt, ...) { va_list ap; va_start(ap, fmt); Vwrite(LogLevel::Info, fmt, ap); va_end(ap); }
@@ -68,7 +89,20 @@ void Log::SetVerbose(bool v) { S().verbose = v; }
 void Log::OpenFile(const std::string& path) {
     LogState& s = S();
     if (s.file) fclose(s.file);
-    s.file = path.empty() ? nullptr : fopen(path.c_str(), "a");
+    s.file = nullptr;
+    s.path = path;
+    s.bytes = 0;
+    if (path.empty()) return;
+    s.file = fopen(path.c_str(), "a");
+    if (s.file) {
+        fseek(s.file, 0, SEEK_END);
+        s.bytes = ftell(s.file);
+        if (s.bytes >= s.maxBytes) Rotate(s);
+    }
+}
+void Log::SetRotation(long maxBytes, int keep) {
+    S().maxBytes = maxBytes > 0 ? maxBytes : 1;
+    S().keep = keep > 0 ? keep : 1;
 }
 int Log::Warnings() { return S().warnings; }
 int Log::Errors() { return S().errors; }

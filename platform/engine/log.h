@@ -32,8 +32,11 @@ public:
     static void ClearCaptured();
     // Echo lines to stderr (default: warnings and errors only).
     static void SetVerbose(bool v);
-    // Opens (appends) the log file; nullptr or "" closes it.
+    // Opens (appends) the log file; nullptr or "" closes it. Each line is flushed as written.
+    // At `maxBytes` (default 4 MiB) the file is rotated: corventa.log becomes corventa.log.1, .1
+    // becomes .2, and so on up to `keep` (default 3) old files; the oldest is dropped.
     static void OpenFile(const std::string& path);
+    static void SetRotation(long maxBytes, int keep);
     // Counts since start, so runs can report how many warnings and errors happened.
     static int Warnings();
     static int Errors();

@@ -2,6 +2,9 @@
 
 #include <map>
 
+#include <cstdio>
+
+#include "platform/engine/json_file.h"
 #include "platform/engine/log.h"
 
 namespace eng {
@@ -31,9 +34,13 @@ void LoadContext::Fail(std::string_view problem) const {
 
 namespace detail {
 void ThrowType(LoadContext& ctx, const char* expected, const json& got) {
-    std::string g = got.dump();
-    if (g.size() > 40) g = g.substr(0, 40) + "...";
-    ctx.Fail(std::string("expected ") + expected + ", got " + g);
+    ctx.Fail(std::string("expected ") + expected + ", got " + ShortDump(got));
+}
+
+void ThrowRange(LoadContext& ctx, double lo, double hi, const json& got) {
+    char range[96];
+    std::snprintf(range, sizeof range, "%.0f..%.0f", lo, hi);
+    ctx.Fail("out of range (" + std::string(range) + "), got " + ShortDump(got));
 }
 
 Asset* FindAssetForField(std::type_index t, const std::string& name, LoadContext& ctx) {
@@ -121,9 +128,19 @@ json Registry::WriteFields(const TypeInfo& t, const void* obj) {
 }
 
 std::unique_ptr<Asset> Registry::LoadDataAsset(const std::string& name, const std::string& path) {
-    json j = Content::ReadJson(path);
     LoadContext ctx;
     ctx.file = path;
+    try {
+        return LoadDataAssetIn(name, path, ctx);
+    } catch (const ContentError&) {
+        throw;
+    } catch (const std::exception& e) {
+        ctx.Fail(e.what());
+    }
+}
+
+std::unique_ptr<Asset> Registry::LoadDataAssetIn(const std::string& name, const std::string& path, LoadContext& ctx) {
+    json j = Content::ReadJson(path);
     if (!j.is_object() || !j.contains("type") || !j["type"].is_string())
         ctx.Fail("a data asset needs {\"type\": ..., \"fields\": {...}}");
     const TypeInfo* t = Find(j["type"].get<std::string>());

@@ -58,9 +58,16 @@ namespace eng {
 using json = nlohmann::json;
 
 // A refused content file. The message names the file, the object path and the field.
+// Messages longer than kMaxLength (a name or value of thousands of characters) are cut there:
+// the file, object and field come first and stay.
 class ContentError : public std::runtime_error {
 public:
-    using std::runtime_error::runtime_error;
+    static constexpr size_t kMaxLength = 600;
+    explicit ContentError(const std::string& what) : std::runtime_error(Cut(what)) {}
+    explicit ContentError(const char* what) : ContentError(std::string(what)) {}
+
+private:
+    static std::string Cut(const std::string& s) { return s.size() <= kMaxLength ? s : s.substr(0, kMaxLength) + "..."; }
 };
 
 // Where a value being read comes from, and how references in it are resolved.
@@ -213,6 +220,7 @@ struct Registry {
     static json WriteFields(const TypeInfo& t, const void* obj);
     // Reads a data asset file into a new asset (throws ContentError).
     static std::unique_ptr<Asset> LoadDataAsset(const std::string& name, const std::string& path);
+    static std::unique_ptr<Asset> LoadDataAssetIn(const std::string& name, const std::string& path, LoadContext& ctx);
 
     static TypeInfo& Insert(TypeInfo t);
 };
@@ -252,6 +260,7 @@ constexpr bool IsSerializable() {
 
 namespace detail {
 [[noreturn]] void ThrowType(LoadContext& ctx, const char* expected, const json& got);
+[[noreturn]] void ThrowRange(LoadContext& ctx, double lo, double hi, const json& got);
 std::string EnumDump(int64_t v);
 template <class E>
 bool EnumFromName(std::string_view s, E& out) {
@@ -296,33 +305,45 @@ void FromJson(const json& j, T& out, LoadContext& ctx) {
     } else if constexpr (std::is_integral_v<U>) {
         // A value the field cannot hold is refused (converting it would be undefined).
         if (!j.is_number()) detail::ThrowType(ctx, "a number", j);
-        using L = std::numeric_limits<U>;
-        bool inRange;
+        // Checked before the cast: an int field given 1e10 would otherwise wrap (or be undefined).
+        constexpr double lo = double(std::numeric_limits<U>::min()), hi = double(std::numeric_limits<U>::max());
         if (j.is_number_unsigned()) {
-            inRange = j.get<uint64_t>() <= uint64_t(L::max());
+            if (j.get<uint64_t>() > uint64_t(std::numeric_limits<U>::max())) detail::ThrowRange(ctx, lo, hi, j);
+            out = static_cast<U>(j.get<uint64_t>());
         } else if (j.is_number_integer()) {
             int64_t v = j.get<int64_t>();
-            inRange = v < 0 ? L::is_signed && v >= int64_t(L::lowest()) : uint64_t(v) <= uint64_t(L::max());
+            if ((std::is_unsigned_v<U> && v < 0) || (!std::is_unsigned_v<U> && v < int64_t(std::numeric_limits<U>::min())) ||
+                (v > 0 && uint64_t(v) > uint64_t(std::numeric_limits<U>::max())))
+                detail::ThrowRange(ctx, lo, hi, j);
+            out = static_cast<U>(v);
         } else {
             double d = j.get<double>();
-            if (!std::isfinite(d) || std::floor(d) != d) detail::ThrowType(ctx, "a whole number", j);
-            inRange = d >= double(L::lowest()) && d < std::ldexp(1.0, L::digits);
+            if (!(d >= lo && d <= hi)) detail::ThrowRange(ctx, lo, hi, j);
+            if (d != std::floor(d)) detail::ThrowType(ctx, "a whole number", j);
+            out = static_cast<U>(d);
         }
-        if (!inRange) ctx.Fail("out of range: " + j.dump());
-        if (j.is_number_float()) out = static_cast<U>(j.get<double>());
-        else if (j.is_number_unsigned()) out = static_cast<U>(j.get<uint64_t>());
-        else out = static_cast<U>(j.get<int64_t>());
     } else if constexpr (std::is_floating_point_v<U>) {
         if (!j.is_number()) detail::ThrowType(ctx, "a number", j);
         double d = j.get<double>();
-        if (!std::isfinite(d) || std::fabs(d) > double(std::numeric_limits<U>::max())) ctx.Fail("out of range: " + j.dump());
-        out = j.get<U>();
+        // JSON has no infinity, but 1e39 is one once it is a float.
+        if (!(std::fabs(d) <= double(std::numeric_limits<U>::max()))) ctx.Fail("out of range: not a finite number, got " + j.dump());
+        out = static_cast<U>(d);
     } else if constexpr (std::is_same_v<U, std::string>) {
         if (!j.is_string()) detail::ThrowType(ctx, "a string", j);
         out = j.get<std::string>();
     } else if constexpr (std::is_enum_v<U>) {
         if (j.is_number_integer()) {
-            out = static_cast<U>(j.get<int64_t>());
+            // A number must be one of the declared values: an out-of-range one would index tables.
+            int64_t v = j.get<int64_t>();
+            bool known = true;
+            if constexpr (boost::describe::has_describe_enumerators<U>::value) {
+                known = false;
+                boost::mp11::mp_for_each<boost::describe::describe_enumerators<U>>([&](auto D) {
+                    known = known || int64_t(D.value) == v;
+                });
+            }
+            if (!known) ctx.Fail("unknown value " + std::to_string(v));
+            out = static_cast<U>(v);
         } else if (j.is_string()) {
             if (!EnumFromString(j.get<std::string>(), out)) ctx.Fail("unknown value \"" + j.get<std::string>() + "\"");
         } else {

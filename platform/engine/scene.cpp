@@ -54,6 +54,8 @@ int BuildList::IndexOf(std::string_view name) {
 std::string BuildList::Resolve(std::string_view n) {
     auto& s = Scenes();
     if (!n.empty() && std::all_of(n.begin(), n.end(), [](char c) { return c >= '0' && c <= '9'; })) {
+        // More digits than any build list has scenes: no such number (and no overflow).
+        if (n.size() > 6) return std::string();
         size_t i = std::stoul(std::string(n));
         return i < s.size() ? s[i] : std::string();
     }
@@ -63,6 +65,29 @@ std::string BuildList::Resolve(std::string_view n) {
 // ---- building objects ----
 
 namespace {
+
+constexpr size_t kMaxNameLength = 256;
+// Prefabs inside prefabs: deeper than this is a mistake even without a cycle.
+constexpr size_t kMaxPrefabNesting = 32;
+
+// The prefabs being built, outermost first: a prefab met again is a cycle (A -> B -> A).
+std::vector<std::string>& PrefabChain() {
+    static std::vector<std::string> chain;
+    return chain;
+}
+
+// A library exception (a value of the wrong kind, out of memory) as our error, naming where.
+[[noreturn]] void Rethrow(const LoadContext& ctx) {
+    try {
+        throw;
+    } catch (const ContentError&) {
+        throw;
+    } catch (const std::bad_alloc&) {
+        ctx.Fail("out of memory");
+    } catch (const std::exception& e) {
+        ctx.Fail(e.what());
+    }
+}
 
 const char* kObjectKeys[] = {"name", "tag", "layer", "active", "position", "rotation", "scale",
                              "components", "children", "prefab", "overrides", "comment"};
@@ -147,13 +172,26 @@ GameObject* SceneLoader::BuildObject(const json& j, Transform* parent, LoadConte
     std::string savedPath = ctx.objectPath;
     if (!j.is_object()) ctx.Fail("an object entry must be a JSON object");
     CheckKeys(j, ctx);
-    std::string name = j.value("name", j.contains("prefab") && j["prefab"].is_string() ? j["prefab"].get<std::string>() : std::string("GameObject"));
+    if (j.contains("name") && !j["name"].is_string()) {
+        ctx.field = "name";
+        detail::ThrowType(ctx, "a string", j["name"]);
+    }
+    if (j.contains("prefab") && !j["prefab"].is_string()) {
+        ctx.field = "prefab";
+        detail::ThrowType(ctx, "a prefab name", j["prefab"]);
+    }
+    std::string name = j.value("name", j.contains("prefab") ? j["prefab"].get<std::string>() : std::string("GameObject"));
+    if (name.size() > kMaxNameLength) {
+        ctx.field = "name";
+        ctx.Fail("longer than " + std::to_string(kMaxNameLength) + " characters (\"" + name.substr(0, 40) + "...\")");
+    }
     ctx.objectPath = savedPath.empty() ? name : savedPath + "/" + name;
     GameObject* go = nullptr;
     if (j.contains("prefab")) {
         ctx.field = "prefab";
         if (!j["prefab"].is_string()) ctx.Fail("\"prefab\" must be a prefab name");
         std::string pname = j["prefab"].get<std::string>();
+        if (pname.size() > kMaxNameLength) ctx.Fail("a prefab name longer than " + std::to_string(kMaxNameLength) + " characters");
         std::string err;
         auto* p = static_cast<Prefab*>(Assets::TryGet(typeid(Prefab), pname, &err));
         if (!p) ctx.Fail("missing or broken prefab \"" + pname + "\": " + err);
@@ -235,18 +273,37 @@ namespace {
 GameObject* BuildPrefabTree(const Prefab& p, Transform* parent, const std::string& displayPath) {
     LoadContext ctx;
     ctx.file = p.file;
+    auto& chain = PrefabChain();
+    if (std::find(chain.begin(), chain.end(), p.name) != chain.end() || chain.size() >= kMaxPrefabNesting) {
+        std::string path;
+        auto from = std::find(chain.begin(), chain.end(), p.name);
+        if (from == chain.end()) from = chain.begin();
+        for (auto it = from; it != chain.end(); ++it) path += *it + " -> ";
+        path += p.name;
+        if (std::find(chain.begin(), chain.end(), p.name) != chain.end()) ctx.Fail("prefab cycle: " + path);
+        ctx.Fail("prefabs nested deeper than " + std::to_string(kMaxPrefabNesting) + ": " + path);
+    }
+    chain.push_back(p.name);
+    struct Pop {
+        std::vector<std::string>& c;
+        ~Pop() { c.pop_back(); }
+    } pop{chain};
     GameObject* root = nullptr;
     ctx.resolve = [&root](std::string_view path) -> GameObject* {
         if (!root) return nullptr;
         Transform* t = root->transform()->Find(path);
         return t ? t->gameObject() : nullptr;
     };
-    root = SceneLoader::BuildObject(p.root, parent, ctx);
+    try {
+        root = SceneLoader::BuildObject(p.root, parent, ctx);
+    } catch (...) {
+        Rethrow(ctx);
+    }
     try {
         for (auto& f : ctx.fixups) f();
     } catch (...) {
         SceneLoader::Discard(root);
-        throw;
+        Rethrow(ctx);
     }
     (void)displayPath;
     return root;
@@ -256,7 +313,7 @@ GameObject* BuildPrefabTree(const Prefab& p, Transform* parent, const std::strin
 GameObject* SceneLoader::BuildPrefab(const Prefab& p, Transform* parent) {
     try {
         return BuildPrefabTree(p, parent, p.name);
-    } catch (const ContentError& e) {
+    } catch (const std::exception& e) {
         Log::Error(e.what());
         return nullptr;
     }
@@ -272,6 +329,10 @@ SceneLoader::Built SceneLoader::BuildScene(const std::string& file) {
             ctx.Fail("unknown key \"" + it.key() + "\" in scene file");
     Built b;
     b.settings = j.value("settings", json::object());
+    if (!b.settings.is_object()) {
+        ctx.field = "settings";
+        detail::ThrowType(ctx, "an object", b.settings);
+    }
     ctx.resolve = [&b](std::string_view path) -> GameObject* {
         size_t slash = path.find('/');
         std::string_view first = path.substr(0, slash);
@@ -290,19 +351,48 @@ SceneLoader::Built SceneLoader::BuildScene(const std::string& file) {
         for (auto& f : ctx.fixups) f();
     } catch (...) {
         for (GameObject* r : b.roots) Discard(r);
-        throw;
+        Rethrow(ctx);
     }
     return b;
 }
 
-std::vector<std::string> SceneLoader::CheckContent() {
+std::vector<std::string> SceneLoader::CheckContent(const Inspect& inspect) {
     std::vector<std::string> errors;
+    std::error_code dirEc;
+    if (!fs::is_directory(Content::Dir(), dirEc)) {
+        errors.push_back(Content::Dir() + ": not a content folder");
+        return errors;
+    }
+    // The build list: read here rather than through BuildList, whose errors are only logged.
+    std::vector<std::string> listed;
+    try {
+        const std::string path = Content::Path("build.json");
+        json j = Content::ReadJson(path);
+        LoadContext ctx;
+        ctx.file = path;
+        if (!j.is_object()) ctx.Fail("the build list must be {\"scenes\": [names]}");
+        for (auto it = j.begin(); it != j.end(); ++it)
+            if (it.key() != "scenes" && it.key() != "comment") ctx.Fail("unknown key \"" + it.key() + "\"");
+        ctx.field = "scenes";
+        if (!j.contains("scenes") || !j["scenes"].is_array()) ctx.Fail("expected a list of scene names");
+        if (j["scenes"].empty()) ctx.Fail("no scenes");
+        for (size_t i = 0; i < j["scenes"].size(); ++i) {
+            const json& n = j["scenes"][i];
+            ctx.field = "scenes[" + std::to_string(i) + "]";
+            if (!n.is_string() || n.get_ref<const std::string&>().empty()) detail::ThrowType(ctx, "a scene name", n);
+            listed.push_back(n.get<std::string>());
+        }
+    } catch (const std::exception& e) {
+        errors.push_back(e.what());
+    }
     auto each = [&](const char* sub, auto&& fn) {
         fs::path dir = fs::path(Content::Dir()) / sub;
-        if (!fs::exists(dir)) return;
+        std::error_code ec;
+        if (!fs::exists(dir, ec)) return;
         std::vector<fs::path> files;
-        for (auto& e : fs::directory_iterator(dir))
+        for (auto& e : fs::directory_iterator(dir, ec))
             if (e.path().extension() == ".json") files.push_back(e.path());
+        if (ec) errors.push_back(dir.string() + ": cannot list (" + ec.message() + ")");
         std::sort(files.begin(), files.end());
         for (auto& f : files) {
             try {
@@ -315,19 +405,22 @@ std::vector<std::string> SceneLoader::CheckContent() {
         }
     };
     each("assets", [](const fs::path& f) { Registry::LoadDataAsset(f.stem().string(), f.string()); });
-    each("prefabs", [](const fs::path& f) {
+    each("prefabs", [&](const fs::path& f) {
         std::string err;
         auto* p = static_cast<Prefab*>(Assets::TryGet(typeid(Prefab), f.stem().string(), &err));
         if (!p) throw ContentError(err);
         LoadContext ctx;
-        Discard(BuildPrefabTree(*p, nullptr, p->name));
+        GameObject* root = BuildPrefabTree(*p, nullptr, p->name);
+        if (inspect) inspect(f.string(), {root}, errors);
+        Discard(root);
     });
-    each("scenes", [](const fs::path& f) {
+    each("scenes", [&](const fs::path& f) {
         Built b = BuildScene(f.string());
+        if (inspect) inspect(f.string(), b.roots, errors);
         for (GameObject* r : b.roots) Discard(r);
     });
-    for (auto& s : BuildList::Scenes())
-        if (!fs::exists(fs::path(Content::Dir()) / "scenes" / (s + ".json")))
+    for (auto& s : listed)
+        if (std::error_code ec; !fs::exists(fs::path(Content::Dir()) / "scenes" / (s + ".json"), ec))
             errors.push_back(Content::Path("build.json") + ": scene \"" + s + "\" has no file scenes/" + s + ".json");
     return errors;
 }
@@ -337,7 +430,8 @@ void RegisterEngineTypes() {
     if (!Assets::HasLoader<Prefab>())
         Assets::SetLoader<Prefab>([](const std::string& name) -> std::unique_ptr<Asset> {
             std::string path = Content::Path("prefabs/" + name + ".json");
-            if (!fs::exists(path)) throw ContentError(path + ": no such prefab");
+            std::error_code ec;
+            if (!fs::exists(path, ec)) throw ContentError(Content::Path("prefabs/") + (name.size() > 80 ? name.substr(0, 80) + "..." : name) + ".json: no such prefab");
             auto p = std::make_unique<Prefab>();
             p->root = Content::ReadJson(path);
             p->file = path;

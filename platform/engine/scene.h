@@ -15,6 +15,7 @@
 //    "active": true, "overrides": {"Child/Path:Type.field": value, ":Type.field": value}}
 // Object paths in references are from the scene's top level ("Player/Camera"), or inside a prefab
 // from the prefab's root ("" is the root, "Gun/Muzzle" a descendant).
+#include <functional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -47,8 +48,13 @@ struct SceneLoader {
     static GameObject* BuildPrefab(const Prefab& p, Transform* parent);
     // Deletes objects that were built but never handed to the world.
     static void Discard(GameObject* root);
-    // Validates every file in content/ (scenes, prefabs, assets); returns the error lines.
-    static std::vector<std::string> CheckContent();
+    // Validates every file in content/ (scenes, prefabs, assets) and content/build.json; returns
+    // the error lines. A content folder that is not one, or a missing or broken build list, is a
+    // problem too. `inspect` (optional) sees each built scene's or prefab's roots before they are
+    // discarded, to add checks of its own.
+    using Inspect = std::function<void(const std::string& file, const std::vector<GameObject*>& roots,
+                                       std::vector<std::string>& errors)>;
+    static std::vector<std::string> CheckContent(const Inspect& inspect = {});
 };
 
 }  // namespace eng

@@ -13,6 +13,8 @@
 #include <optional>
 #include <pwd.h>
 #include <system_error>
+#include <fcntl.h>
+#include <sys/file.h>
 #include <unistd.h>
 #include <variant>
 
@@ -285,23 +287,87 @@ bool Exists(const std::string& p) {
     return std::filesystem::symlink_status(p, ec).type() != std::filesystem::file_type::not_found;
 }
 
-// Renames the store and its companion files to settings.db.broken-<unix time>[-n]. Never
-// overwrites an earlier broken store. Returns the new name, or "" when the rename failed.
+// Renames the store and its companion files to settings.db.broken-<unix time>[-n], the companions
+// first: a kill between two renames then leaves at worst a main file without its log (which
+// opens as an older store, the log kept beside the broken name) rather than a log beside a store
+// it does not belong to, which SQLite would throw away on the next open. Never overwrites an
+// earlier broken store. Returns the new name, or "" when the main file could not be moved.
 std::string MoveAside(const std::string& path) {
     std::string base = path + ".broken-" + std::to_string(static_cast<long long>(std::time(nullptr)));
     std::string target = base;
-    for (int n = 2; Exists(target) || Exists(target + "-wal"); ++n) target = base + "-" + std::to_string(n);
-    if (std::rename(path.c_str(), target.c_str()) != 0) {
-        Log::Errorf("Stored settings: cannot move %s aside to %s (%s)", path.c_str(), target.c_str(),
-                    std::strerror(errno));
-        return "";
-    }
+    auto taken = [](const std::string& t) {
+        return Exists(t) || Exists(t + "-wal") || Exists(t + "-shm") || Exists(t + "-journal");
+    };
+    for (int n = 2; taken(target); ++n) target = base + "-" + std::to_string(n);
     for (const char* suffix : {"-wal", "-shm", "-journal"}) {
         std::string from = path + suffix;
         if (Exists(from) && std::rename(from.c_str(), (target + suffix).c_str()) != 0)
             Log::Errorf("Stored settings: cannot move %s aside (%s)", from.c_str(), std::strerror(errno));
     }
+    if (std::rename(path.c_str(), target.c_str()) != 0) {
+        Log::Errorf("Stored settings: cannot move %s aside to %s (%s)", path.c_str(), target.c_str(),
+                    std::strerror(errno));
+        return "";
+    }
     return target;
+}
+
+// Rows in a store file opened read-only; -1 when it cannot be read.
+long long CountRows(const std::string& path) {
+    if (!Exists(path)) return -1;
+    sqlite3* db = nullptr;
+    long long n = -1;
+    if (sqlite3_open_v2(path.c_str(), &db, SQLITE_OPEN_READONLY, nullptr) == SQLITE_OK) {
+        std::string text, problem;
+        if (QueryText(db, "SELECT count(*) FROM settings", text, problem)) n = std::atoll(text.c_str());
+    }
+    sqlite3_close_v2(db);
+    return n;
+}
+
+// Copies `from` into `to` with SQLite's backup API (a consistent snapshot page by page).
+bool BackupInto(sqlite3* from, sqlite3* to, std::string& problem) {
+    sqlite3_backup* b = sqlite3_backup_init(to, "main", from, "main");
+    if (!b) {
+        problem = sqlite3_errmsg(to);
+        return false;
+    }
+    int rc = sqlite3_backup_step(b, -1);
+    sqlite3_backup_finish(b);
+    if (rc != SQLITE_DONE) {
+        problem = sqlite3_errstr(rc);
+        return false;
+    }
+    return true;
+}
+
+// Writes the backup of the open store: into a temporary file, synced, then renamed over the old
+// backup, so a kill mid-way leaves the previous backup whole.
+bool WriteBackup(State& s, const std::string& backup, std::string& problem) {
+    const std::string tmp = backup + ".tmp";
+    std::remove(tmp.c_str());
+    sqlite3* to = nullptr;
+    bool ok = sqlite3_open_v2(tmp.c_str(), &to, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr) == SQLITE_OK;
+    if (!ok) problem = to ? sqlite3_errmsg(to) : "cannot create";
+    if (ok) ok = BackupInto(s.db, to, problem);
+    // The copy keeps the source's WAL flag; a backup is one plain file.
+    std::string text;
+    if (ok) ok = QueryText(to, "PRAGMA journal_mode=DELETE", text, problem);
+    sqlite3_close_v2(to);
+    if (ok) {
+        int fd = ::open(tmp.c_str(), O_RDONLY | O_CLOEXEC);
+        if (fd >= 0) {
+            ok = ::fsync(fd) == 0;
+            ::close(fd);
+        }
+        if (!ok) problem = "cannot sync";
+    }
+    if (ok && std::rename(tmp.c_str(), backup.c_str()) != 0) {
+        problem = std::strerror(errno);
+        ok = false;
+    }
+    if (!ok) std::remove(tmp.c_str());
+    return ok;
 }
 
 void EnterMemoryMode(State& s, const char* why) {
@@ -321,6 +387,11 @@ void Open(State& s) {
     OpenResult r = TryOpen(s, path, problem);
     if (r == OpenResult::Ok) {
         s.mode = Mode::Db;
+        long long backupRows = CountRows(StoredSettings::BackupPath());
+        if (backupRows > (long long)s.values.size())
+            Log::Warningf("Stored settings: %s holds %zu key(s) but its backup %s holds %lld; the store may have lost "
+                          "data (the backup is kept)",
+                          path.c_str(), s.values.size(), StoredSettings::BackupPath().c_str(), backupRows);
         return;
     }
     if (r == OpenResult::Transient) {
@@ -330,6 +401,35 @@ void Open(State& s) {
     if (!Exists(path)) return EnterMemoryMode(s, (path + " cannot be created (" + problem + ")").c_str());
     std::string aside = MoveAside(path);
     if (aside.empty()) return EnterMemoryMode(s, (path + " is unreadable (" + problem + ")").c_str());
+    const std::string backup = StoredSettings::BackupPath();
+    if (CountRows(backup) >= 0) {
+        // Start again from the last good store. Copied, not moved: the backup stays a backup.
+        std::string copyProblem;
+        sqlite3* from = nullptr;
+        bool copied = false;
+        if (sqlite3_open_v2(backup.c_str(), &from, SQLITE_OPEN_READONLY, nullptr) == SQLITE_OK) {
+            sqlite3* to = nullptr;
+            if (sqlite3_open_v2(path.c_str(), &to, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr) == SQLITE_OK)
+                copied = BackupInto(from, to, copyProblem);
+            sqlite3_close_v2(to);
+        }
+        sqlite3_close_v2(from);
+        std::string problem2;
+        if (copied && TryOpen(s, path, problem2) == OpenResult::Ok) {
+            s.mode = Mode::Db;
+            Log::Errorf("Stored settings: %s could not be read (%s); moved aside to %s, restored %zu key(s) from the "
+                        "backup %s",
+                        path.c_str(), problem.c_str(), aside.c_str(), s.values.size(), backup.c_str());
+            return;
+        }
+        CloseDb(s, false);
+        s.values.clear();
+        // A half-made copy is no store; the broken original is safe in its folder.
+        std::remove(path.c_str());
+        for (const char* suffix : {"-wal", "-shm"}) std::remove((path + suffix).c_str());
+        Log::Errorf("Stored settings: the backup %s could not be used (%s)", backup.c_str(),
+                    copyProblem.empty() ? problem2.c_str() : copyProblem.c_str());
+    }
     Log::Errorf("Stored settings: %s could not be read (%s); moved aside to %s, starting with defaults",
                 path.c_str(), problem.c_str(), aside.c_str());
     std::string problem2;
@@ -613,9 +713,60 @@ std::string StoredSettings::StorePath() { return DataDir() + "/settings.db"; }
 
 void StoredSettings::Close() {
     State& s = S();
+    if (s.db) {
+        // TRUNCATE: everything into settings.db and an empty -wal, so the main file alone is
+        // the store. Busy (a reader elsewhere) just leaves the log for the next open.
+        sqlite3_wal_checkpoint_v2(s.db, nullptr, SQLITE_CHECKPOINT_TRUNCATE, nullptr, nullptr);
+    }
     CloseDb(s, false);
     s.values.clear();
     s.mode = Mode::Closed;
+}
+
+void StoredSettings::Checkpoint() {
+    State& s = S();
+    if (s.mode != Mode::Db || !s.db) return;
+    int rc = sqlite3_wal_checkpoint_v2(s.db, nullptr, SQLITE_CHECKPOINT_TRUNCATE, nullptr, nullptr);
+    if (rc != SQLITE_OK && (rc & 0xff) != SQLITE_BUSY)
+        Log::Warningf("Stored settings: folding the log into %s failed (%s)", StorePath().c_str(), sqlite3_errstr(rc));
+}
+
+std::string StoredSettings::BackupPath() { return StorePath() + ".backup"; }
+
+void StoredSettings::Shutdown() {
+    State& s = S();
+    if (s.mode == Mode::Db && s.db) {
+        Checkpoint();
+        std::string problem;
+        std::string quick;
+        // Only a sound store replaces the last good copy.
+        if (QueryText(s.db, "PRAGMA quick_check", quick, problem) && quick == "ok") {
+            if (!WriteBackup(s, BackupPath(), problem))
+                Log::Warningf("Stored settings: backup %s not written (%s)", BackupPath().c_str(), problem.c_str());
+        }
+    }
+    Close();
+}
+
+bool StoredSettings::LockDataDir(std::string& why) {
+    static int held = -1;
+    if (held >= 0) return true;
+    const std::string path = DataDir() + "/corventa.lock";
+    int fd = ::open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0644);
+    if (fd < 0) {
+        why = "cannot open " + path + " (" + std::strerror(errno) + ")";
+        return false;
+    }
+    if (::flock(fd, LOCK_EX | LOCK_NB) != 0) {
+        int e = errno;
+        ::close(fd);
+        why = e == EWOULDBLOCK ? "another copy of the game is already running on the data folder " + DataDir()
+                               : "cannot lock " + path + " (" + std::strerror(e) + ")";
+        return false;
+    }
+    // Kept open (and so locked) until the process ends, however it ends.
+    held = fd;
+    return true;
 }
 
 }  // namespace eng

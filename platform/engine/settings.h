@@ -6,8 +6,11 @@
 // `--data-dir` flag sets it too). Every Set* is written at once in its own transaction: a write
 // that returns is durable, and a crash or power cut mid-write leaves either the old or the new
 // value, never a broken store. A store that cannot be opened or read (corrupt file, wrong format,
-// no permission) is renamed aside to "settings.db.broken-<time>" with a log line naming it, and
-// the game goes on with defaults; the player's file is never deleted.
+// no permission) is renamed aside to "settings.db.broken-<time>", its -wal and -shm files first
+// (so a kill half-way never strands a log beside a store it does not belong to), with a log line
+// naming it; the game then goes on from settings.db.backup (the copy made at the
+// last clean exit) or, without one, from defaults. Nothing of the player's is ever deleted. A
+// store that opens but holds fewer keys than the backup is used, with a warning in the log.
 // A key holds one type; reading it as another type gives the default. A NaN float is refused
 // (logged; the key keeps its value). If no store can be had at all (no data folder, the file
 // locked by another copy of the game), values live in memory for the session, with a log line.
@@ -40,7 +43,8 @@ public:
     // Closes the open store; next use reopens. "" goes back to the environment's folder.
     static void SetDataDir(std::string dir);
     static std::string StorePath();
-    // Closes the store (tests; the next call reopens it).
+    // Closes the store (tests; the next call reopens it). The write-ahead log is folded into
+    // settings.db first, so the file alone is the whole store (safe to copy or back up).
     static void Close();
 
     // Several writes that land together or not at all, also when the process is killed between
@@ -72,6 +76,18 @@ public:
     private:
         Transaction tx_;
     };
+
+    // Folds the write-ahead log into settings.db (a scene change calls it, so a crash later
+    // leaves a main file that is nearly current). Cheap when there is nothing to fold.
+    static void Checkpoint();
+    // A clean exit: checkpoint, copy the store to settings.db.backup with SQLite's backup API
+    // (the last good store, used when settings.db is found broken), close.
+    static void Shutdown();
+    static std::string BackupPath();
+
+    // Takes an exclusive lock on the data folder for this process's lifetime, so two copies of
+    // the game never write one store. False with `why` when another process holds it.
+    static bool LockDataDir(std::string& why);
 };
 
 }  // namespace eng

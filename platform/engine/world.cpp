@@ -5,6 +5,7 @@
 
 #include "platform/engine/log.h"
 #include "platform/engine/scene.h"
+#include "platform/engine/settings.h"
 
 namespace eng {
 
@@ -783,10 +784,16 @@ bool World::LoadSceneNow(std::string_view nameOrNumber) {
     SceneLoader::Built built;
     try {
         built = SceneLoader::BuildScene(Content::Path("scenes/" + name + ".json"));
-    } catch (const ContentError& e) {
+    } catch (const std::exception& e) {
+        // Nothing of the new scene survives a throw; the current one goes on untouched.
         Log::Error(e.what());
+        if (!sceneName_.empty())
+            Log::Errorf("scene \"%s\" not loaded; \"%s\" goes on", name.c_str(), sceneName_.c_str());
         return false;
     }
+    // A scene change is a quiet moment: fold the store's log into its main file, so a crash
+    // later loses little and the main file stays nearly current.
+    StoredSettings::Checkpoint();
     for (auto& s : systems_) s->SceneUnloading();
     Unload(true);
     sceneName_ = name;

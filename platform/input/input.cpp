@@ -11,6 +11,7 @@
 #include <map>
 #include <sstream>
 
+#include "platform/engine/json_file.h"
 #include "platform/engine/log.h"
 #include "platform/engine/settings.h"
 #include "platform/engine/time.h"
@@ -629,6 +630,10 @@ std::string Input::BindingsPath() { return eng::StoredSettings::DataDir() + "/bi
 
 void Input::LoadBindings() { LoadBindingsFrom(BindingsPath(), true); }
 
+namespace {
+constexpr size_t kMaxBindingsBytes = 1u << 20;  // the defaults are about 2 KiB
+}  // namespace
+
 bool Input::LoadBindingsFrom(const std::string& path, bool writeDefaultsIfMissing) {
     State& s = S();
     s.bindingsLoaded = true;
@@ -643,22 +648,17 @@ bool Input::LoadBindingsFrom(const std::string& path, bool writeDefaultsIfMissin
         Compile();
         return writeDefaultsIfMissing;
     }
-    std::ifstream f(path);
-    std::stringstream ss;
-    ss << f.rdbuf();
+    // A regular file of sane size only: a FIFO would block the start, a huge file eat memory.
     std::string problem;
-    if (!f) {
-        problem = "could not be read";
+    nlohmann::json j;
+    if (!eng::ReadJsonFile(path, j, problem, /*comments=*/false, kMaxBindingsBytes)) {
+        if (problem.rfind("bad JSON: ", 0) == 0) problem = "not valid JSON (" + problem.substr(10) + ")";
     } else {
-        nlohmann::json j;
         try {
-            j = nlohmann::json::parse(ss.str());
-        } catch (const nlohmann::json::parse_error& e) {
-            problem = std::string("not valid JSON (") + e.what() + ")";
-        }
-        if (problem.empty()) {
             Bindings b;
             if (Bindings::FromJson(j, b, problem)) s.bindings = std::move(b);
+        } catch (const std::exception& e) {
+            problem = e.what();
         }
     }
     if (!problem.empty()) eng::Log::Error("Input bindings " + path + ": " + problem + "; using the default bindings");

@@ -11,12 +11,14 @@
 #include <filesystem>
 #include <fstream>
 
+#include "platform/engine/json_file.h"
 #include "platform/engine/log.h"
 #include "platform/engine/settings.h"
 #include "platform/engine/world.h"
 #include <DetourCommon.h>
 
 #include "platform/navigation/detail/nav_world.h"
+#include "platform/navigation/tile_check.h"
 #include "platform/physics/physics.h"
 
 namespace nav {
@@ -401,21 +403,14 @@ std::string SafeName(const std::string& n) {
     return s.empty() ? "scene" : s;
 }
 
-// Reads and checks a cache file. Returns the mesh, or null with `why` set.
-dtNavMesh* ReadCache(const std::string& path, uint64_t key, std::string* why) {
-    std::ifstream in(path, std::ios::binary);
-    if (!in) {
-        *why = "";
-        return nullptr;
-    }
-    in.seekg(0, std::ios::end);
-    std::streamoff size = in.tellg();
-    in.seekg(0);
+// The cache file's bytes -> a mesh, or null with `why`.
+dtNavMesh* MeshFromCacheBytes(const unsigned char* bytes, size_t size, uint64_t key, std::string* why) {
     CacheHeader h{};
-    if (size < std::streamoff(sizeof h) || !in.read(reinterpret_cast<char*>(&h), sizeof h)) {
+    if (size < sizeof h) {
         *why = "shorter than its header";
         return nullptr;
     }
+    std::memcpy(&h, bytes, sizeof h);
     if (std::memcmp(h.magic, kCacheMagic, sizeof kCacheMagic) != 0) {
         *why = "not a navigation cache (bad magic)";
         return nullptr;
@@ -428,24 +423,44 @@ dtNavMesh* ReadCache(const std::string& path, uint64_t key, std::string* why) {
         *why = "made from other geometry or settings";
         return nullptr;
     }
-    if (h.dataSize == 0 || h.dataSize > (1ull << 31) || std::streamoff(sizeof h + h.dataSize) != size) {
+    if (h.dataSize == 0 || h.dataSize > (1ull << 31) || sizeof h + h.dataSize != size) {
         *why = "truncated or padded (size does not match its header)";
         return nullptr;
     }
-    auto* data = static_cast<unsigned char*>(dtAlloc(int(h.dataSize), DT_ALLOC_PERM));
-    if (!data || !in.read(reinterpret_cast<char*>(data), std::streamsize(h.dataSize))) {
-        dtFree(data);
-        *why = "unreadable";
-        return nullptr;
-    }
-    if (Checksum(data, size_t(h.dataSize)) != h.checksum) {
-        dtFree(data);
+    const unsigned char* tile = bytes + sizeof h;
+    if (Checksum(tile, size_t(h.dataSize)) != h.checksum) {
         *why = "corrupt (checksum mismatch)";
         return nullptr;
     }
+    std::string bad;
+    if (!CheckTileData(tile, size_t(h.dataSize), bad)) {
+        *why = "malformed (" + bad + ")";
+        return nullptr;
+    }
+    auto* data = static_cast<unsigned char*>(dtAlloc(int(h.dataSize), DT_ALLOC_PERM));
+    if (!data) {
+        *why = "too large to load";
+        return nullptr;
+    }
+    std::memcpy(data, tile, size_t(h.dataSize));
     dtNavMesh* m = MeshFromData(data, int(h.dataSize));
     if (!m) *why = "rejected by Detour";
     return m;
+}
+
+// Reads and checks a cache file. Returns the mesh, or null with `why` set ("" when there is no
+// file). Only a regular file is read (a FIFO in its place would block the start), and its tile
+// is checked in full before Detour sees it: the checksum only says the file is as written, not
+// that it was written by us.
+dtNavMesh* ReadCache(const std::string& path, uint64_t key, std::string* why) {
+    std::error_code ec;
+    if (!fs::exists(fs::symlink_status(path, ec))) {
+        *why = "";
+        return nullptr;
+    }
+    std::string bytes;
+    if (!eng::ReadRegularFile(path, eng::file_limits::kBinaryBytes, bytes, *why)) return nullptr;
+    return MeshFromCacheBytes(reinterpret_cast<const unsigned char*>(bytes.data()), bytes.size(), key, why);
 }
 
 bool WriteCache(const std::string& path, uint64_t key, const unsigned char* data, int size) {

@@ -32,7 +32,7 @@ float Noise(int x, int y, int cell, uint32_t seed) {
     int n = 64 / cell;
     auto at = [&](int cx, int cy) {
         cx = ((cx % n) + n) % n; cy = ((cy % n) + n) % n;
-        return float(Hash(uint32_t(cx * 73856093) ^ uint32_t(cy * 19349663) ^ seed) & 0xFFFF) / 65535.f;
+        return float(Hash(uint32_t(cx) * 73856093u ^ uint32_t(cy) * 19349663u ^ seed) & 0xFFFF) / 65535.f;
     };
     float fx = float(x) / float(cell), fy = float(y) / float(cell);
     int x0 = int(std::floor(fx)), y0 = int(std::floor(fy));

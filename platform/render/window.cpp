@@ -1,6 +1,7 @@
 #include "platform/render/window.h"
 
 #include <SDL2/SDL.h>
+#include <dlfcn.h>
 #include <epoxy/gl.h>
 
 #include <algorithm>
@@ -11,6 +12,25 @@
 namespace render {
 
 namespace {
+
+#if defined(__SANITIZE_ADDRESS__)
+#define CORVENTA_ASAN 1
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define CORVENTA_ASAN 1
+#endif
+#endif
+#ifdef CORVENTA_ASAN
+// Sanitizer builds only: Mesa unloads its driver when the display closes, and LeakSanitizer then
+// cannot name the library of the driver's own lifetime allocations, so its suppressions
+// (tests/sanitizers/lsan.supp) cannot match them. Loading the software driver that Xvfb uses once
+// more, never to be unloaded, keeps its name on those reports.
+[[maybe_unused]] const bool gKeepGlDriverLoaded = [] {
+    for (const char* so : {"/usr/lib/x86_64-linux-gnu/dri/swrast_dri.so", "/usr/lib/dri/swrast_dri.so"})
+        if (dlopen(so, RTLD_LAZY | RTLD_NODELETE)) return true;
+    return false;
+}();
+#endif
 Window* gWindow = nullptr;
 int gHeadlessW = 1280, gHeadlessH = 720;
 

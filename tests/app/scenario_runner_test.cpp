@@ -122,7 +122,7 @@ TEST_F(ScenarioRunner, WrongArgumentsAreRefusedBeforeAnythingIsCalled) {
         {"Add", "[1e10, 1]", "out of range"},
         {"Add", "[1, 2, 3]", "takes 2 argument(s)"},
         {"SetMode", "[\"Asleep\"]", "unknown value \"Asleep\""},
-        {"SetMode", "[7]", "no value 7 in one of Calm|Alert"},
+        {"SetMode", "[7]", "unknown value 7"},
         {"Add", "[4294967296, 1]", "out of range"},
         {"Look", "[\"No/Such\"]", "reference to missing object \"No/Such\""},
         {"Say", "[5, true]", "expected a string"},
