@@ -10,6 +10,7 @@ struct LogState {
     bool verbose = false;
     std::vector<std::string> lines;
     FILE* file = nullptr;
+    LogLevel fileLevel = LogLevel::Info;
     int warnings = 0, errors = 0;
 };
 LogState& S() {
@@ -25,6 +26,12 @@ const char* Prefix(LogLevel l) {
     return "";
 }
 void Vwrite(LogLevel l, const char* fmt, va_list ap) {
+    if (!Log::Reads(l)) {
+        // Still counted, as Write counts them.
+        if (l == LogLevel::Warning) ++S().warnings;
+        if (l == LogLevel::Error) ++S().errors;
+        return;
+    }
     char buf[1024];
     int n = vsnprintf(buf, sizeof buf, fmt, ap);
     if (n < 0) return;
@@ -39,7 +46,7 @@ void Log::Write(LogLevel level, std::string_view line) {
     if (s.capture) s.lines.emplace_back(line);
     if (s.verbose || level != LogLevel::Info)
         fprintf(stderr, "%s%.*s\n", Prefix(level), int(line.size()), line.data());
-    if (s.file) {
+    if (s.file && level >= s.fileLevel) {
         fprintf(s.file, "%s%.*s\n", Prefix(level), int(line.size()), line.data());
         if (level != LogLevel::Info) fflush(s.file);
     }
@@ -47,6 +54,11 @@ void Log::Write(LogLevel level, std::string_view line) {
 void Log::Infof(const char* fmt, ...) { va_list ap; va_start(ap, fmt); Vwrite(LogLevel::Info, fmt, ap); va_end(ap); }
 void Log::Warningf(const char* fmt, ...) { va_list ap; va_start(ap, fmt); Vwrite(LogLevel::Warning, fmt, ap); va_end(ap); }
 void Log::Errorf(const char* fmt, ...) { va_list ap; va_start(ap, fmt); Vwrite(LogLevel::Error, fmt, ap); va_end(ap); }
+bool Log::Reads(LogLevel level) {
+    const LogState& s = S();
+    return s.capture || s.verbose || level != LogLevel::Info || (s.file && level >= s.fileLevel);
+}
+void Log::SetFileLevel(LogLevel level) { S().fileLevel = level; }
 void Log::SetCapture(bool on) { S().capture = on; }
 bool Log::Capturing() { return S().capture; }
 const std::vector<std::string>& Log::Captured() { return S().lines; }
