@@ -30,6 +30,7 @@ Headless and tests:
   --check-content           validate every file in content/ and exit
   --screenshot FILE         render --frames N (default 30) frames and save a PNG
   --bench NAME              run a benchmark workload (waves-N, soldiers-N, render, render-gameplay)
+  --preset low|medium|high  graphics preset (render benches and the window)
 
 Files:
   --content DIR             content folder (default: the one built in)
@@ -85,6 +86,14 @@ std::optional<Options> ParseOptions(int argc, char** argv, std::string& error) {
         else if (a == "--width") { if (!number("--width", d)) return std::nullopt; o.width = int(d); }
         else if (a == "--height") { if (!number("--height", d)) return std::nullopt; o.height = int(d); }
         else if (a == "--verbose") o.verbose = true;
+        else if (a == "--preset") {
+            if (!(v = value("--preset"))) return std::nullopt;
+            o.preset = v;
+            if (o.preset != "low" && o.preset != "medium" && o.preset != "high") {
+                error = "--preset must be low, medium or high, got \"" + o.preset + "\"";
+                return std::nullopt;
+            }
+        }
         else {
             error = "unknown option \"" + std::string(a) + "\" (see --help)";
             return std::nullopt;

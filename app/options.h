@@ -27,6 +27,7 @@ struct Options {
     int fpsCap = 0;
     int width = 1280, height = 720;
     bool verbose = false;
+    std::string preset;          // graphics preset: low, medium, high ("" = the stored one)
 };
 
 // Parses argv; on a bad flag returns nullopt and fills `error`.

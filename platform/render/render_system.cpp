@@ -412,7 +412,15 @@ static GLuint TextureFor(RenderSystem::Gpu& g, uint32_t id, bool* linear) {
     return gt.tex;
 }
 
+// Binds of this frame, for FrameStats::stateChanges.
+static int gStateChanges = 0;
+static void UseProgram(GLuint p) {
+    ++gStateChanges;
+    glUseProgram(p);
+}
+
 static void BindTexture(RenderSystem::Gpu& g, uint32_t id, bool world) {
+    ++gStateChanges;
     bool linear = true;
     GLuint t = TextureFor(g, id, &linear);
     glActiveTexture(GL_TEXTURE0);
@@ -580,6 +588,7 @@ void DrawRuns(RenderSystem::Gpu& g, const std::vector<Run>& runs, bool shadowPas
         EnsureMesh(g, r.mesh, gm);
         if (!shadowPass) BindTexture(g, r.texture, true);
         glBindVertexArray(gm->vao);
+        ++gStateChanges;
         glBindBuffer(GL_ARRAY_BUFFER, g.instanceVbo);
         InstancePointers(r.first);
         glDrawElementsInstanced(GL_TRIANGLES, gm->count, GL_UNSIGNED_INT, nullptr, GLsizei(r.count));
@@ -629,7 +638,7 @@ void SetLight(RenderSystem::Gpu& g, const RenderSettings& rs, Camera* cam, Frame
     glCullFace(GL_FRONT);  // back faces into the map: less acne on lit sides
     glEnable(GL_POLYGON_OFFSET_FILL);
     glPolygonOffset(1.5f, 2.f);
-    glUseProgram(g.shadowProg);
+    UseProgram(g.shadowProg);
     glUniformMatrix4fv(glGetUniformLocation(g.shadowProg, "uLightVP"), 1, GL_FALSE, g.lightVP.m);
     DrawRuns(g, runs, true, false, &stats);
     glDisable(GL_POLYGON_OFFSET_FILL);
@@ -697,7 +706,7 @@ static void DrawView(RenderSystem::Gpu& g, Camera* cam, bool flipY, bool withSha
     if (cam->clearFlags == CameraClear::Skybox && !cam->orthographic) {
         glDisable(GL_DEPTH_TEST);
         glDepthMask(GL_FALSE);
-        glUseProgram(g.skyProg);
+        UseProgram(g.skyProg);
         Mat4 inv = vp.Inverse();
         glUniformMatrix4fv(glGetUniformLocation(g.skyProg, "uInvViewProj"), 1, GL_FALSE, inv.m);
         glUniform3f(glGetUniformLocation(g.skyProg, "uCamPos"), camPos.x, camPos.y, camPos.z);
@@ -719,7 +728,7 @@ static void DrawView(RenderSystem::Gpu& g, Camera* cam, bool flipY, bool withSha
     glEnable(GL_DEPTH_TEST);
     glEnable(GL_CULL_FACE);
     glFrontFace(flipY ? GL_CCW : GL_CW);
-    glUseProgram(g.meshProg);
+    UseProgram(g.meshProg);
     GLuint p = g.meshProg;
     glUniformMatrix4fv(glGetUniformLocation(p, "uViewProj"), 1, GL_FALSE, vp.m);
     glUniformMatrix4fv(glGetUniformLocation(p, "uLightVP"), 1, GL_FALSE, g.lightVP.m);
@@ -766,7 +775,7 @@ static void DrawView(RenderSystem::Gpu& g, Camera* cam, bool flipY, bool withSha
         stats.drawCalls++;
         sv.clear();
     };
-    glUseProgram(g.spriteProg);
+    UseProgram(g.spriteProg);
     GLuint sp = g.spriteProg;
     glUniformMatrix4fv(glGetUniformLocation(sp, "uViewProj"), 1, GL_FALSE, vp.m);
     glUniform1i(glGetUniformLocation(sp, "uTex"), 0);
@@ -854,7 +863,7 @@ static void DrawUi(RenderSystem::Gpu& g, Window& win, FrameStats& stats) {
     glEnable(GL_BLEND);
     glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
     glEnable(GL_SCISSOR_TEST);
-    glUseProgram(g.uiProg);
+    UseProgram(g.uiProg);
     glUniform2f(glGetUniformLocation(g.uiProg, "uScreen"), float(win.width()), float(win.height()));
     glUniform1i(glGetUniformLocation(g.uiProg, "uTex"), 0);
     glBindVertexArray(g.uiVao);
@@ -886,6 +895,7 @@ void RenderSystem::DrawFrame() {
     if (!window_ || !gpu_) return;
     Gpu& g = *gpu_;
     stats_ = FrameStats{};
+    gStateChanges = 0;
     int dw = window_->drawableWidth(), dh = window_->drawableHeight();
     if (!g.ok) {
         glBindFramebuffer(GL_FRAMEBUFFER, 0);
@@ -918,6 +928,7 @@ void RenderSystem::DrawFrame() {
     }
     DrawUi(g, *window_, stats_);
     glBindSampler(0, 0);
+    stats_.stateChanges = gStateChanges;
 }
 
 }  // namespace render
