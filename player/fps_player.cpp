@@ -1,5 +1,7 @@
 #include "player/fps_player.h"
 
+#include "platform/animation/animator.h"
+
 #include <cmath>
 
 #include "core/enums.h"
@@ -9,6 +11,7 @@
 #include "hud/mini_map_link.h"
 #include "hud/rfps_ui_controller.h"
 #include "hud/ui_element.h"
+#include "platform/animation/animator.h"
 #include "platform/audio/audio.h"
 #include "platform/character/camera_rig.h"
 #include "platform/character/walker.h"
@@ -46,6 +49,7 @@ void FPSPlayer::Awake() {
 }
 
 void FPSPlayer::OnDestroy() {
+    anim::Animator::ClearViewPoint();
     if (subscribedDialog_) {
         Dialog::NoButton.Remove<&FPSPlayer::EndMission>(this);
         Dialog::YesButton.Remove<&FPSPlayer::WatchVideo>(this);
@@ -186,6 +190,9 @@ void FPSPlayer::Start() {
 // Per frame
 
 void FPSPlayer::Update() {
+    // Animators far from the view write their poses less often.
+    eng::GameObject* cam = mainCamObj.get();
+    anim::Animator::SetViewPoint(cam ? cam->transform()->position() : transform()->position());
     float now = Now();
     // Regeneration.
     if (regenerateHealth && hitPoints < maxRegenHealth && now > timeLastDamaged + healthRegenDelay)
