@@ -23,6 +23,7 @@
 #include "platform/engine/scene.h"
 #include "platform/engine/settings.h"
 #include "platform/engine/world.h"
+#include "platform/render/render_settings.h"
 
 namespace app {
 
@@ -126,6 +127,7 @@ int Main(int argc, char** argv) {
         std::printf("%s: %zu problem(s)\n", eng::Content::Dir().c_str(), errors.size());
         return errors.empty() ? 0 : 1;
     }
+    if (!o.preset.empty()) render::SetQualityLevel(o.preset == "low" ? 0 : o.preset == "medium" ? 1 : 2);
     if (!o.bench.empty()) return RunBench(o);
 
     bool window = !o.headless && !o.dumpTree;

@@ -109,6 +109,10 @@ Mat4 FlipY() {
 struct RenderSystem::Gpu {
     bool ok = false;
     GLuint meshProg = 0, shadowProg = 0, skyProg = 0, spriteProg = 0, uiProg = 0;
+    GLuint meshLowProg = 0;     // the low preset's vertex-lit meshes, compiled when first wanted
+    bool meshLowTried = false;
+    uint64_t frames = 0;        // frames drawn, for work done every other frame
+    std::vector<uint32_t> uiIndices;  // the UI's indices without its invisible triangles
     GLuint emptyVao = 0;
     GLuint instanceVbo = 0;
     size_t instanceCap = 0;
@@ -248,7 +252,7 @@ RenderSystem::~RenderSystem() {
         glDeleteVertexArrays(3, vaos);
         GLuint bufs[] = {g.instanceVbo, g.spriteVbo, g.uiVbo, g.uiIbo};
         glDeleteBuffers(4, bufs);
-        for (GLuint p : {g.meshProg, g.shadowProg, g.skyProg, g.spriteProg, g.uiProg}) if (p) glDeleteProgram(p);
+        for (GLuint p : {g.meshProg, g.shadowProg, g.skyProg, g.spriteProg, g.uiProg, g.meshLowProg}) if (p) glDeleteProgram(p);
     }
     gpu_.reset();
     window_.reset();
@@ -703,7 +707,15 @@ static void DrawView(RenderSystem::Gpu& g, Camera* cam, bool flipY, bool withSha
         glClearColor(bg.r, bg.g, bg.b, 1.f);
         glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
     }
-    if (cam->clearFlags == CameraClear::Skybox && !cam->orthographic) {
+    // The low preset shades little: the clear colour is its sky, meshes are lit per vertex.
+    const bool low = QualityLevel() == 0;
+    if (low && !g.meshLowTried) {
+        g.meshLowTried = true;
+        g.meshLowProg = Program(shaders::WithDefine(shaders::kMeshVS, "VERTEX_LIT").c_str(),
+                                shaders::WithDefine(shaders::kMeshFS, "VERTEX_LIT").c_str(), "mesh (vertex lit)");
+    }
+    const bool vertexLit = low && g.meshLowProg;
+    if (cam->clearFlags == CameraClear::Skybox && !cam->orthographic && !low) {
         glDisable(GL_DEPTH_TEST);
         glDepthMask(GL_FALSE);
         UseProgram(g.skyProg);
@@ -728,8 +740,8 @@ static void DrawView(RenderSystem::Gpu& g, Camera* cam, bool flipY, bool withSha
     glEnable(GL_DEPTH_TEST);
     glEnable(GL_CULL_FACE);
     glFrontFace(flipY ? GL_CCW : GL_CW);
-    UseProgram(g.meshProg);
-    GLuint p = g.meshProg;
+    GLuint p = vertexLit ? g.meshLowProg : g.meshProg;
+    UseProgram(p);
     glUniformMatrix4fv(glGetUniformLocation(p, "uViewProj"), 1, GL_FALSE, vp.m);
     glUniformMatrix4fv(glGetUniformLocation(p, "uLightVP"), 1, GL_FALSE, g.lightVP.m);
     glUniform1i(glGetUniformLocation(p, "uTex"), 0);
@@ -839,6 +851,12 @@ static void DrawView(RenderSystem::Gpu& g, Camera* cam, bool flipY, bool withSha
     glDisable(GL_BLEND);
 }
 
+// Each UI command's part of the kept indices (first, count), reused every frame.
+static std::vector<std::pair<uint32_t, uint32_t>>& UiRanges() {
+    static std::vector<std::pair<uint32_t, uint32_t>> r;
+    return r;
+}
+
 static void DrawUi(RenderSystem::Gpu& g, Window& win, FrameStats& stats) {
     DrawList& dl = FrameDrawList();
     if (dl.cmds.empty() || dl.vertices.empty() || dl.indices.empty()) return;
@@ -868,10 +886,36 @@ static void DrawUi(RenderSystem::Gpu& g, Window& win, FrameStats& stats) {
     glUniform1i(glGetUniformLocation(g.uiProg, "uTex"), 0);
     glBindVertexArray(g.uiVao);
     Upload(g.uiVbo, GL_ARRAY_BUFFER, g.uiVCap, dl.vertices.data(), dl.vertices.size() * sizeof(DrawVertex));
-    Upload(g.uiIbo, GL_ELEMENT_ARRAY_BUFFER, g.uiICap, dl.indices.data(), dl.indices.size() * 4);
+    // Triangles whose three corners are fully transparent blend nothing but still cost every
+    // pixel they cover (a faded full-screen overlay): they are left out of the upload.
+    std::vector<uint32_t>& kept = g.uiIndices;
+    kept.clear();
+    kept.reserve(dl.indices.size());
+    std::vector<std::pair<uint32_t, uint32_t>>& ranges = UiRanges();
+    ranges.clear();
     for (const DrawCmd& c : dl.cmds) {
-        if (c.indexCount == 0) continue;
-        if (size_t(c.indexOffset) + c.indexCount > dl.indices.size()) continue;  // a broken command draws nothing
+        const uint32_t first = uint32_t(kept.size());
+        if (size_t(c.indexOffset) + c.indexCount <= dl.indices.size()) {
+            for (uint32_t k = c.indexOffset, end = c.indexOffset + c.indexCount; k + 2 < end; k += 3) {
+                const uint32_t a = dl.indices[k], b = dl.indices[k + 1], d = dl.indices[k + 2];
+                if (((dl.vertices[a].rgba | dl.vertices[b].rgba | dl.vertices[d].rgba) >> 24) == 0) continue;
+                kept.insert(kept.end(), {a, b, d});
+            }
+        }
+        ranges.emplace_back(first, uint32_t(kept.size()) - first);
+    }
+    if (kept.empty()) {
+        glBindVertexArray(0);
+        glDisable(GL_SCISSOR_TEST);
+        glDisable(GL_BLEND);
+        glEnable(GL_DEPTH_TEST);
+        return;
+    }
+    Upload(g.uiIbo, GL_ELEMENT_ARRAY_BUFFER, g.uiICap, kept.data(), kept.size() * 4);
+    for (size_t ci = 0; ci < dl.cmds.size(); ++ci) {
+        const DrawCmd& c = dl.cmds[ci];
+        const uint32_t offset = ranges[ci].first, count = ranges[ci].second;
+        if (count == 0) continue;  // nothing visible (or a broken command: it draws nothing)
         // Scissor in framebuffer pixels, origin bottom left; huge rects clamp to the window.
         float x0 = std::clamp(c.clip.x, 0.f, float(win.width())), y0 = std::clamp(c.clip.y, 0.f, float(win.height()));
         float x1 = std::clamp(c.clip.x + c.clip.w, 0.f, float(win.width()));
@@ -881,7 +925,7 @@ static void DrawUi(RenderSystem::Gpu& g, Window& win, FrameStats& stats) {
         int ix1 = int(std::ceil(x1 * sx)), iy1 = int(std::ceil(y1 * sy));
         glScissor(ix, dh - iy1, ix1 - ix, iy1 - iy);
         BindTexture(g, c.texture, false);
-        glDrawElements(GL_TRIANGLES, GLsizei(c.indexCount), GL_UNSIGNED_INT, (void*)(size_t(c.indexOffset) * 4));
+        glDrawElements(GL_TRIANGLES, GLsizei(count), GL_UNSIGNED_INT, (void*)(size_t(offset) * 4));
         stats.drawCalls++;
         stats.uiCommands++;
     }
@@ -906,9 +950,13 @@ void RenderSystem::DrawFrame() {
     }
     Collect(g);
 
-    // Texture cameras first, so the UI can show their images this frame.
+    // Texture cameras first, so the UI can show their images this frame. The low preset
+    // refreshes them every other frame (the mini map's image keeps the last one meanwhile).
+    ++g.frames;
+    const bool texturesDue = QualityLevel() > 0 || (g.frames & 1) == 1;
     for (Camera* cam : Camera::active()) {
         if (!cam->targetTexture) continue;
+        if (!texturesDue && g.targets.count(cam->textureId())) continue;
         Gpu::Target* t = EnsureTarget(g, cam);
         glBindFramebuffer(GL_FRAMEBUFFER, t->fbo);
         glViewport(0, 0, t->w, t->h);
