@@ -90,6 +90,7 @@ int RunBench(const Options& o) {
 }  // namespace
 
 int Main(int argc, char** argv) {
+    const auto start = std::chrono::steady_clock::now();  // for the report's start-up time
     std::string err;
     auto parsed = ParseOptions(argc, argv, err);
     if (!parsed) {
@@ -170,7 +171,9 @@ int Main(int argc, char** argv) {
         fe.BeforeFrame();
         world.Step(dt);
         fe.AfterFrame();
-        ++frames;
+        if (++frames == 1)
+            report["startupToFirstFrameMs"] =
+                    std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
     };
 
     int exitCode = 0;

@@ -109,7 +109,12 @@ Mat4 FlipY() {
 struct RenderSystem::Gpu {
     bool ok = false;
     GLuint meshProg = 0, shadowProg = 0, skyProg = 0, spriteProg = 0, uiProg = 0;
-    GLuint meshLowProg = 0;     // the low preset's vertex-lit meshes, compiled when first wanted
+    GLuint meshLowProg = 0;     // the low preset's vertex-lit meshes
+    // Programs are compiled when first drawn with (the software renderer takes tens of
+    // milliseconds a program), so the first frame waits only for what it shows; the next scene
+    // load (behind its loading screen) compiles the rest. A failed one stays 0 and its pass is
+    // skipped.
+    bool meshTried = false, shadowTried = false, skyTried = false, spriteTried = false, uiTried = false;
     bool meshLowTried = false;
     uint64_t frames = 0;        // frames drawn, for work done every other frame
     std::vector<uint32_t> uiIndices;  // the UI's indices without its invisible triangles
@@ -167,6 +172,43 @@ struct RenderSystem::Gpu {
     float shadowTexel = 0;
 };
 
+namespace {
+GLuint Lazy(GLuint& prog, bool& tried, const char* vs, const char* fs, const char* name) {
+    if (!tried) {
+        tried = true;
+        prog = Program(vs, fs, name);
+    }
+    return prog;
+}
+}  // namespace
+
+static GLuint MeshProg(RenderSystem::Gpu& g) { return Lazy(g.meshProg, g.meshTried, shaders::kMeshVS, shaders::kMeshFS, "mesh"); }
+static GLuint ShadowProg(RenderSystem::Gpu& g) {
+    return Lazy(g.shadowProg, g.shadowTried, shaders::kShadowVS, shaders::kShadowFS, "shadow");
+}
+static GLuint SkyProg(RenderSystem::Gpu& g) { return Lazy(g.skyProg, g.skyTried, shaders::kSkyVS, shaders::kSkyFS, "sky"); }
+static GLuint SpriteProg(RenderSystem::Gpu& g) {
+    return Lazy(g.spriteProg, g.spriteTried, shaders::kSpriteVS, shaders::kSpriteFS, "sprite");
+}
+static GLuint UiProg(RenderSystem::Gpu& g) { return Lazy(g.uiProg, g.uiTried, shaders::kUiVS, shaders::kUiFS, "ui"); }
+static GLuint MeshLowProg(RenderSystem::Gpu& g) {
+    if (!g.meshLowTried) {
+        g.meshLowTried = true;
+        g.meshLowProg = Program(shaders::WithDefine(shaders::kMeshVS, "VERTEX_LIT").c_str(),
+                                shaders::WithDefine(shaders::kMeshFS, "VERTEX_LIT").c_str(), "mesh (vertex lit)");
+    }
+    return g.meshLowProg;
+}
+// Every program the game may draw with (the low preset's only while it is chosen).
+static void CompileAll(RenderSystem::Gpu& g) {
+    MeshProg(g);
+    ShadowProg(g);
+    SkyProg(g);
+    SpriteProg(g);
+    UiProg(g);
+    if (QualityLevel() == 0) MeshLowProg(g);
+}
+
 // ---------------------------------------------------------------------------------------------
 
 RenderSystem::RenderSystem(std::unique_ptr<Window> window) : window_(std::move(window)) {
@@ -175,13 +217,7 @@ RenderSystem::RenderSystem(std::unique_ptr<Window> window) : window_(std::move(w
     if (!window_) return;
     gpu_ = std::make_unique<Gpu>();
     Gpu& g = *gpu_;
-    g.meshProg = Program(shaders::kMeshVS, shaders::kMeshFS, "mesh");
-    g.shadowProg = Program(shaders::kShadowVS, shaders::kShadowFS, "shadow");
-    g.skyProg = Program(shaders::kSkyVS, shaders::kSkyFS, "sky");
-    g.spriteProg = Program(shaders::kSpriteVS, shaders::kSpriteFS, "sprite");
-    g.uiProg = Program(shaders::kUiVS, shaders::kUiFS, "ui");
-    g.ok = g.meshProg && g.shadowProg && g.skyProg && g.spriteProg && g.uiProg;
-    if (!g.ok) eng::Log::Error("Render: shaders unavailable, the window will stay empty");
+    g.ok = true;
 
     glGenVertexArrays(1, &g.emptyVao);
     glGenBuffers(1, &g.instanceVbo);
@@ -298,6 +334,7 @@ void RenderSystem::SceneLoaded(const std::string& scene, const nlohmann::json& s
         if (it != settings.end()) block = &*it;
     }
     RenderSettings::Load(block ? *block : nlohmann::json(), scene);
+    if (gpu_ && gpu_->frames > 0) CompileAll(*gpu_);
 }
 
 void RenderSystem::Render() {
@@ -642,9 +679,11 @@ void SetLight(RenderSystem::Gpu& g, const RenderSettings& rs, Camera* cam, Frame
     glCullFace(GL_FRONT);  // back faces into the map: less acne on lit sides
     glEnable(GL_POLYGON_OFFSET_FILL);
     glPolygonOffset(1.5f, 2.f);
-    UseProgram(g.shadowProg);
-    glUniformMatrix4fv(glGetUniformLocation(g.shadowProg, "uLightVP"), 1, GL_FALSE, g.lightVP.m);
-    DrawRuns(g, runs, true, false, &stats);
+    if (GLuint sp = ShadowProg(g)) {
+        UseProgram(sp);
+        glUniformMatrix4fv(glGetUniformLocation(sp, "uLightVP"), 1, GL_FALSE, g.lightVP.m);
+        DrawRuns(g, runs, true, false, &stats);
+    }
     glDisable(GL_POLYGON_OFFSET_FILL);
     glCullFace(GL_BACK);
 }
@@ -709,13 +748,8 @@ static void DrawView(RenderSystem::Gpu& g, Camera* cam, bool flipY, bool withSha
     }
     // The low preset shades little: the clear colour is its sky, meshes are lit per vertex.
     const bool low = QualityLevel() == 0;
-    if (low && !g.meshLowTried) {
-        g.meshLowTried = true;
-        g.meshLowProg = Program(shaders::WithDefine(shaders::kMeshVS, "VERTEX_LIT").c_str(),
-                                shaders::WithDefine(shaders::kMeshFS, "VERTEX_LIT").c_str(), "mesh (vertex lit)");
-    }
-    const bool vertexLit = low && g.meshLowProg;
-    if (cam->clearFlags == CameraClear::Skybox && !cam->orthographic && !low) {
+    const bool vertexLit = low && MeshLowProg(g);
+    if (cam->clearFlags == CameraClear::Skybox && !cam->orthographic && !low && SkyProg(g)) {
         glDisable(GL_DEPTH_TEST);
         glDepthMask(GL_FALSE);
         UseProgram(g.skyProg);
@@ -740,43 +774,62 @@ static void DrawView(RenderSystem::Gpu& g, Camera* cam, bool flipY, bool withSha
     glEnable(GL_DEPTH_TEST);
     glEnable(GL_CULL_FACE);
     glFrontFace(flipY ? GL_CCW : GL_CW);
-    GLuint p = vertexLit ? g.meshLowProg : g.meshProg;
-    UseProgram(p);
-    glUniformMatrix4fv(glGetUniformLocation(p, "uViewProj"), 1, GL_FALSE, vp.m);
-    glUniformMatrix4fv(glGetUniformLocation(p, "uLightVP"), 1, GL_FALSE, g.lightVP.m);
-    glUniform1i(glGetUniformLocation(p, "uTex"), 0);
-    glUniform1i(glGetUniformLocation(p, "uShadow"), 1);
-    Light* light = Light::main();
-    Vec3 toLight = light ? -light->transform()->forward().Normalized() : Vec3{0.3f, 0.8f, 0.2f}.Normalized();
-    Color lc = light ? light->color : Color{0.9f, 0.9f, 0.9f, 1};
-    float li = light ? light->intensity : 1.f;
-    glUniform3f(glGetUniformLocation(p, "uToLight"), toLight.x, toLight.y, toLight.z);
-    glUniform3f(glGetUniformLocation(p, "uLightColor"), lc.r * li, lc.g * li, lc.b * li);
-    glUniform3f(glGetUniformLocation(p, "uAmbient"), rs.ambient.r, rs.ambient.g, rs.ambient.b);
-    glUniform3f(glGetUniformLocation(p, "uFogColor"), rs.fogColor.r, rs.fogColor.g, rs.fogColor.b);
-    float fog = rs.fog ? rs.fogDensity : 0.f;
-    glUniform1f(glGetUniformLocation(p, "uFogDensity"), fog);
-    glUniform3f(glGetUniformLocation(p, "uCamPos"), camPos.x, camPos.y, camPos.z);
-    bool shadows = withShadows && g.shadowOn;
-    glUniform1i(glGetUniformLocation(p, "uShadowTaps"), shadows ? 4 : 0);
-    glUniform1f(glGetUniformLocation(p, "uShadowStrength"), light ? std::clamp(light->shadowStrength, 0.f, 1.f) : 0.f);
-    glUniform1f(glGetUniformLocation(p, "uShadowTexel"), g.shadowTexel);
-    glActiveTexture(GL_TEXTURE1);
-    glBindTexture(GL_TEXTURE_2D, shadows ? g.shadowTex : 0);
-    glBindSampler(1, 0);
-    DrawRuns(g, runs, false, false, &stats);
-    glEnable(GL_BLEND);
-    glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
-    glDepthMask(GL_FALSE);
-    DrawRuns(g, runs, false, true, &stats);
+    GLuint p = runs.empty() ? 0 : vertexLit ? g.meshLowProg : MeshProg(g);
+    const float fog = rs.fog && !low ? rs.fogDensity : 0.f;
+    if (p) {
+        UseProgram(p);
+        glUniformMatrix4fv(glGetUniformLocation(p, "uViewProj"), 1, GL_FALSE, vp.m);
+        glUniformMatrix4fv(glGetUniformLocation(p, "uLightVP"), 1, GL_FALSE, g.lightVP.m);
+        glUniform1i(glGetUniformLocation(p, "uTex"), 0);
+        glUniform1i(glGetUniformLocation(p, "uShadow"), 1);
+        Light* light = Light::main();
+        Vec3 toLight = light ? -light->transform()->forward().Normalized() : Vec3{0.3f, 0.8f, 0.2f}.Normalized();
+        Color lc = light ? light->color : Color{0.9f, 0.9f, 0.9f, 1};
+        float li = light ? light->intensity : 1.f;
+        glUniform3f(glGetUniformLocation(p, "uToLight"), toLight.x, toLight.y, toLight.z);
+        glUniform3f(glGetUniformLocation(p, "uLightColor"), lc.r * li, lc.g * li, lc.b * li);
+        glUniform3f(glGetUniformLocation(p, "uAmbient"), rs.ambient.r, rs.ambient.g, rs.ambient.b);
+        glUniform3f(glGetUniformLocation(p, "uFogColor"), rs.fogColor.r, rs.fogColor.g, rs.fogColor.b);
+        glUniform1f(glGetUniformLocation(p, "uFogDensity"), fog);
+        glUniform3f(glGetUniformLocation(p, "uCamPos"), camPos.x, camPos.y, camPos.z);
+        bool shadows = withShadows && g.shadowOn;
+        glUniform1i(glGetUniformLocation(p, "uShadowTaps"), shadows ? 4 : 0);
+        glUniform1f(glGetUniformLocation(p, "uShadowStrength"), light ? std::clamp(light->shadowStrength, 0.f, 1.f) : 0.f);
+        glUniform1f(glGetUniformLocation(p, "uShadowTexel"), g.shadowTexel);
+        glActiveTexture(GL_TEXTURE1);
+        glBindTexture(GL_TEXTURE_2D, shadows ? g.shadowTex : 0);
+        glBindSampler(1, 0);
+        DrawRuns(g, runs, false, false, &stats);
+        glEnable(GL_BLEND);
+        glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
+        glDepthMask(GL_FALSE);
+        DrawRuns(g, runs, false, true, &stats);
+    }
 
     // World sprites: particles, lines and text, blended, no depth writes, both faces.
     glDisable(GL_CULL_FACE);
     Quat cr = cam->transform()->rotation();
     Vec3 right = cr * Vec3::Right(), up = cr * Vec3::Up(), fwd = cr * Vec3::Forward();
     auto& sv = g.sprites;
+    bool spriteReady = false;
     auto flush = [&](uint32_t texture, bool onTop) {
         if (sv.empty()) return;
+        if (!spriteReady) {
+            spriteReady = true;
+            GLuint sp = SpriteProg(g);
+            if (sp) {
+                UseProgram(sp);
+                glUniformMatrix4fv(glGetUniformLocation(sp, "uViewProj"), 1, GL_FALSE, vp.m);
+                glUniform1i(glGetUniformLocation(sp, "uTex"), 0);
+                glUniform3f(glGetUniformLocation(sp, "uFogColor"), rs.fogColor.r, rs.fogColor.g, rs.fogColor.b);
+                glUniform1f(glGetUniformLocation(sp, "uFogDensity"), fog);
+                glUniform3f(glGetUniformLocation(sp, "uCamPos"), camPos.x, camPos.y, camPos.z);
+            }
+        }
+        if (!g.spriteProg) {
+            sv.clear();
+            return;
+        }
         Upload(g.spriteVbo, GL_ARRAY_BUFFER, g.spriteCap, sv.data(), sv.size() * sizeof(SpriteVertex));
         BindTexture(g, texture, false);
         if (onTop) glDisable(GL_DEPTH_TEST);
@@ -787,13 +840,6 @@ static void DrawView(RenderSystem::Gpu& g, Camera* cam, bool flipY, bool withSha
         stats.drawCalls++;
         sv.clear();
     };
-    UseProgram(g.spriteProg);
-    GLuint sp = g.spriteProg;
-    glUniformMatrix4fv(glGetUniformLocation(sp, "uViewProj"), 1, GL_FALSE, vp.m);
-    glUniform1i(glGetUniformLocation(sp, "uTex"), 0);
-    glUniform3f(glGetUniformLocation(sp, "uFogColor"), rs.fogColor.r, rs.fogColor.g, rs.fogColor.b);
-    glUniform1f(glGetUniformLocation(sp, "uFogDensity"), fog);
-    glUniform3f(glGetUniformLocation(sp, "uCamPos"), camPos.x, camPos.y, camPos.z);
 
     uint32_t mask = uint32_t(cam->cullingMask);
     auto layerOk = [&](eng::Component* c) { return (mask & (1u << (c->gameObject()->layer & 31))) != 0; };
@@ -872,6 +918,7 @@ static void DrawUi(RenderSystem::Gpu& g, Window& win, FrameStats& stats) {
         }
         return;
     }
+    if (!UiProg(g)) return;
     int dw = win.drawableWidth(), dh = win.drawableHeight();
     float sx = float(dw) / float(std::max(1, win.width())), sy = float(dh) / float(std::max(1, win.height()));
     glBindFramebuffer(GL_FRAMEBUFFER, 0);
