@@ -72,10 +72,11 @@ constexpr int kCollectEvery = 120; // frames between the player's sweeps of the 
 class PlayerGunner : public eng::Component {
 public:
     Corventa::AI::PoolingManager::PoolObject* soldiers = nullptr;
+    bool holdFire = false;
     long shots = 0, hits = 0;
 
     void Update() override {
-        if (eng::Time::frameCount() % kFireEvery != 0 || !soldiers) return;
+        if (holdFire || eng::Time::frameCount() % kFireEvery != 0 || !soldiers) return;
         using Corventa::AI::Enemy;
         const eng::Vec3 eye = transform()->position() + eng::Vec3{0, 0.7f, 0};
         Enemy* target = nullptr;
@@ -164,6 +165,10 @@ int RunSoldiersBench(int n, const BenchArgs& args) {
     fps->removePrefabRoot = false;
     fps->invulnerable = true;
     auto* gunner = playerObj->AddComponent<PlayerGunner>();
+    // "soldiers-N-ceasefire": the player holds fire, nobody dies; what is left is the fight's
+    // steady state, which must take nothing from the heap once warm.
+    const bool ceasefire = args.name.find("-ceasefire") != std::string::npos;
+    gunner->holdFire = ceasefire;
     playerObj->SetActive(true);
     hub->fpsPlayer = fps;
 
@@ -178,10 +183,11 @@ int RunSoldiersBench(int n, const BenchArgs& args) {
         int copies;
     };
     // Tracers live up to a second: at about a shot per soldier every 70 frames, 2N covers every
-    // one in flight. Ragdolls last 3 s and drops until the next sweep.
+    // one in flight; grenades and their blasts (up to a fifth of the soldiers throwing at once
+    // from cover) likewise. Ragdolls last 3 s and drops until the next sweep.
     const Kind kinds[] = {{"Bullet", PoolObjectType::Bullet, std::max(64, 2 * n)},
-                          {"Grenade", PoolObjectType::Grenade, std::max(8, n / 10)},
-                          {"ExplosionParticle", PoolObjectType::ExplosionParticle, std::max(8, n / 10)},
+                          {"Grenade", PoolObjectType::Grenade, std::max(8, n / 5)},
+                          {"ExplosionParticle", PoolObjectType::ExplosionParticle, std::max(8, n / 5)},
                           {"EnemyRagdoll", PoolObjectType::EnemyRagdoll, std::max(8, n / 10)},
                           {"PickupMysteryBox", PoolObjectType::PickUpItem, std::max(8, n / 10)}};
     for (const Kind& k : kinds) {
@@ -289,10 +295,16 @@ int RunSoldiersBench(int n, const BenchArgs& args) {
     ms.reserve(size_t(frames));
     uint64_t allocsWarm = 0, allocsSteady = 0, framesWithAny = 0, maxInFrame = 0, copyFrames = 0;
     size_t copiesAtWarm = 0;
+    uint64_t newAtWarm = 0, bulletAtWarm = 0, detourAtWarm = 0;
     const double cpu0 = CpuSeconds();
     for (int f = 0; f < frames; ++f) {
         prepare(f);
-        if (f == warm) copiesAtWarm = copies();
+        if (f == warm) {
+            copiesAtWarm = copies();
+            newAtWarm = eng::AllocCounter::Allocations();
+            bulletAtWarm = phys::Physics::LibraryAllocations();
+            detourAtWarm = nav::NavMesh::LibraryAllocations();
+        }
         const size_t copies0 = copies();
         const uint64_t a0 = HeapAllocations();
         auto t0 = std::chrono::steady_clock::now();
@@ -309,6 +321,9 @@ int RunSoldiersBench(int n, const BenchArgs& args) {
         maxInFrame = std::max(maxInFrame, da);
     }
     const double cpu = CpuSeconds() - cpu0;
+    const uint64_t newWarm = eng::AllocCounter::Allocations() - newAtWarm;
+    const uint64_t bulletWarm = phys::Physics::LibraryAllocations() - bulletAtWarm;
+    const uint64_t detourWarm = nav::NavMesh::LibraryAllocations() - detourAtWarm;
     const int warmFrames = std::max(1, frames - warm);
     const auto& c = Enemy::counters();
     int alive = 0;
@@ -325,7 +340,7 @@ int RunSoldiersBench(int n, const BenchArgs& args) {
     const long kills = Waves::WavesHandler::killedEnemies;
 
     nlohmann::json out = {
-        {"bench", "soldiers-" + std::to_string(n)},
+        {"bench", "soldiers-" + std::to_string(n) + (ceasefire ? "-ceasefire" : "")},
         {"frames", frames},
         {"cpu_seconds", cpu},
         {"frame_ms_median", Percentile(ms, 0.5)},
@@ -336,6 +351,7 @@ int RunSoldiersBench(int n, const BenchArgs& args) {
         {"allocations_per_frame_warm", double(allocsWarm) / double(warmFrames)},
         {"allocations_warm", allocsWarm},
         {"allocations_warm_without_new_copies", allocsSteady},
+        {"allocations_warm_by_source", {{"operator_new", newWarm}, {"bullet", bulletWarm}, {"detour", detourWarm}}},
         {"frames_with_allocations", framesWithAny},
         {"max_allocations_in_one_frame", maxInFrame},
         {"frames_the_pool_made_copies", copyFrames},
@@ -356,13 +372,14 @@ int RunSoldiersBench(int n, const BenchArgs& args) {
         {"physics_queries", phys::PhysicsSystem::Current() ? phys::PhysicsSystem::Current()->stats().queries : 0},
         {"nav_paths", nav::NavMesh::stats().paths},
     };
-    std::printf("soldiers-%d: %d frames, cpu %.3f s, frame median %.4f ms, p95 %.4f ms, max %.3f ms, peak %ld KB\n",
-                n, frames, cpu, out["frame_ms_median"].get<double>(), out["frame_ms_p95"].get<double>(),
+    std::printf("soldiers-%d%s: %d frames, cpu %.3f s, frame median %.4f ms, p95 %.4f ms, max %.3f ms, peak %ld KB\n",
+                n, ceasefire ? "-ceasefire" : "", frames, cpu, out["frame_ms_median"].get<double>(), out["frame_ms_p95"].get<double>(),
                 out["frame_ms_max"].get<double>(), PeakRssKiB());
-    std::printf("  allocations after frame %d: %.2f per frame (%lu in all, %lu in %lu frames where the pool made "
-                "copies, %lu elsewhere)\n",
-                warm, double(allocsWarm) / double(warmFrames), (unsigned long)allocsWarm,
-                (unsigned long)(allocsWarm - allocsSteady), (unsigned long)copyFrames, (unsigned long)allocsSteady);
+    std::printf("  allocations after frame %d: %.2f per frame (%lu in all: %lu new, %lu Bullet, %lu Detour; %lu in %lu "
+                "frames where the pool made copies, %lu elsewhere)\n",
+                warm, double(allocsWarm) / double(warmFrames), (unsigned long)allocsWarm, (unsigned long)newWarm,
+                (unsigned long)bulletWarm, (unsigned long)detourWarm, (unsigned long)(allocsWarm - allocsSteady),
+                (unsigned long)copyFrames, (unsigned long)allocsSteady);
     std::printf("  kills %ld, player shots %ld (hits %ld), enemy shots %ld, grenades %ld, ragdolls %ld, drops %ld, "
                 "state changes %ld, passes %ld, alive %d, mean distance %.1f m\n",
                 kills, gunner->shots, gunner->hits, c.shotsFired, c.grenadesThrown, c.ragdolls, c.drops,
