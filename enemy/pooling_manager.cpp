@@ -27,9 +27,12 @@ void PoolingManager::Awake() {
     }
 }
 
-void PoolingManager::Start() { WarmUp(); }
+void PoolingManager::Start() {
+    if (!warmed_) WarmUp();
+}
 
 void PoolingManager::WarmUp() {
+    warmed_ = true;
     size_t soldiers = 0;
     std::vector<eng::GameObject*> idle;  // load time: the heap is fine here
     for (PoolObject& entry : pools) {

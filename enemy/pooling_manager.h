@@ -52,6 +52,7 @@ public:
     BOOST_DESCRIBE_CLASS(PoolingManager, (), (pools), (), ())
 
 private:
+    bool warmed_ = false;  // WarmUp ran (Start then leaves it to whoever called it)
     eng::GameObject* MakeCopy(PoolObject& entry, eng::Vec3 position, eng::Quat rotation);
 };
 

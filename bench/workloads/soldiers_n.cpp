@@ -299,6 +299,9 @@ int RunSoldiersBench(int n, const BenchArgs& args) {
     const double cpu0 = CpuSeconds();
     for (int f = 0; f < frames; ++f) {
         prepare(f);
+        // The first wave is out after two frames: warm again so the trees and pair lists have
+        // room for every soldier and effect at once, as a level's loading screen would.
+        if (f == 2) pool->WarmUp();
         if (f == warm) {
             copiesAtWarm = copies();
             newAtWarm = eng::AllocCounter::Allocations();
