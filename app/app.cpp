@@ -35,6 +35,7 @@
 #include "platform/engine/scene.h"
 #include "platform/engine/settings.h"
 #include "platform/engine/world.h"
+#include "platform/render/render_settings.h"
 
 namespace app {
 
@@ -43,6 +44,9 @@ void RegisterUiScenarioSteps();  // scenario_ui.cpp
 using json = nlohmann::json;
 
 namespace {
+
+// When the process started, for the report's start-up time.
+std::chrono::steady_clock::time_point gStart = std::chrono::steady_clock::now();
 
 constexpr uint64_t kHashEvery = 600;           // frames between state hashes (10 s of game time)
 constexpr int kMonkeyEventsPerFrame = 50;
@@ -92,6 +96,7 @@ int RunBench(const Options& o) {
     a.report = o.report;
     a.window = !o.headless;
     if (o.frames) a.frames = *o.frames;
+    a.preset = o.preset;
     auto suffix = [&](const char* prefix) -> int {
         std::string p = prefix;
         if (o.bench.rfind(p, 0) != 0) return -1;
@@ -202,7 +207,9 @@ int RunWorld(const Options& o) {
         fe.BeforeFrame();
         world.Step(dt);
         fe.AfterFrame();
-        ++frames;
+        if (++frames == 1)
+            report["startupToFirstFrameMs"] =
+                    std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - gStart).count();
         if (!window && frames % kHashEvery == 0) {
             std::string h = HashText(StateHash(world));
             hashes.push_back(json{{"frame", frames}, {"hash", h}});
@@ -337,6 +344,7 @@ int Main(int argc, char** argv) {
         return 2;
     }
     const Options& o = *parsed;
+    if (!o.preset.empty()) render::SetQualityLevel(o.preset == "low" ? 0 : o.preset == "medium" ? 1 : 2);
     if (!o.help) {
         if (!o.contentDir.empty()) eng::Content::SetDir(o.contentDir);
         if (!o.dataDir.empty()) eng::StoredSettings::SetDataDir(o.dataDir);

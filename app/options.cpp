@@ -37,6 +37,7 @@ Headless and tests:
   --screenshot FILE         render --frames N (default 30) frames and save a PNG
   --monkey N                send N seeded random key, mouse, touch and pad events (--seed)
   --bench NAME              run a benchmark workload (waves-N, soldiers-N, render, render-gameplay)
+  --preset low|medium|high  graphics preset (render benches and the window)
 
 Files:
   --content DIR             content folder (default: the one built in)
@@ -108,6 +109,7 @@ std::optional<Options> ParseOptions(int argc, char** argv, std::string& error) {
     cli.add_option("--width", o.width)->check(CLI::Range(64, 16384));
     cli.add_option("--height", o.height)->check(CLI::Range(64, 16384));
     cli.add_flag("--verbose", o.verbose);
+    cli.add_option("--preset", o.preset)->check(CLI::IsMember({"low", "medium", "high"}));
     cli.add_option("--monkey", o.monkeyEvents)->check(wholeU64)->check(CLI::Range(uint64_t(1), uint64_t(100000000)));
     try {
         cli.parse(argc, argv);

@@ -31,6 +31,7 @@ struct Options {
     int width = 1280, height = 720;
     bool verbose = false;
     uint64_t monkeyEvents = 0;   // random input events to send (0 = no monkey), seeded by `seed`
+    std::string preset;          // graphics preset: low, medium, high ("" = the stored one)
 };
 
 // Parses argv; on a bad flag returns nullopt and fills `error`.

@@ -10,7 +10,10 @@ namespace Corventa {
 
 class IMissionReport {
 public:
-    virtual ~IMissionReport() = default;
+    IMissionReport() { ++Live(); }
+    IMissionReport(const IMissionReport&) { ++Live(); }
+    IMissionReport& operator=(const IMissionReport&) = default;
+    virtual ~IMissionReport() { --Live(); }
     // The kind of the current mission; None when there is no current mission.
     virtual Mission::MissionType CurrentMissionType() const = 0;
     virtual void UpdateMission(Mission::MissionType type) = 0;
@@ -19,13 +22,19 @@ public:
 
     // The first active component implementing this in the loaded scene, or null.
     static IMissionReport* Find() {
-        if (!eng::World::Exists()) return nullptr;
+        // Wave levels have no mission handler: a death then costs no walk over the scene.
+        if (Live() == 0 || !eng::World::Exists()) return nullptr;
         for (eng::GameObject* root : eng::World::Get().roots())
             if (IMissionReport* m = FindIn(root)) return m;
         return nullptr;
     }
 
 private:
+    // Implementers alive in the process.
+    static int& Live() {
+        static int n = 0;
+        return n;
+    }
     static IMissionReport* FindIn(eng::GameObject* go) {
         if (!go->activeInHierarchy()) return nullptr;
         for (auto& c : go->components())

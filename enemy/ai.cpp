@@ -1,4 +1,5 @@
 #include "enemy/ai.h"
+#include "enemy/enemy.h"
 
 #include <algorithm>
 
@@ -335,6 +336,7 @@ void AI::ApplyDamage(DamageDetail& detail) {
             ragdoll = pool->getPoolGameObject(PoolObjectType::EnemyRagdoll, me->position(), me->rotation());
         dead = ragdoll;
         if (ragdoll) {
+            ++Enemy::counters().ragdolls;
             ragdoll->SetActive(true);
             if (auto* rs = ragdoll->GetComponent<RagdollSettings>()) {
                 rs->dropItemList = getRandomList(2);

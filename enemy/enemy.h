@@ -33,6 +33,8 @@ public:
         long grenadesThrown = 0;
         long stateChanges = 0;
         long passes = 0;
+        long ragdolls = 0;  // ragdolls taken from the pool at death
+        long drops = 0;     // drops left by ragdolls
     };
     static Counters& counters();
 

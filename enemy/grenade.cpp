@@ -18,6 +18,7 @@ constexpr int kPlayerLayer = 11;
 void Grenade::Awake() {
     meshRender = GetComponentInChildren<render::MeshRenderer>(true);
     myTransform = transform();
+    overlap_.reserve(64);  // the blast's first overlap query takes nothing from the heap mid-fight
     aSource = GetComponent<audio::AudioSource>();
     if (audio::AudioSource* src = aSource.get()) {
         if (auto* sc = Controller::RfpsSoundController::Instance()) src->volume = sc->soundVolume;

@@ -27,6 +27,29 @@ void PoolingManager::Awake() {
     }
 }
 
+void PoolingManager::Start() {
+    if (!warmed_) WarmUp();
+}
+
+void PoolingManager::WarmUp() {
+    warmed_ = true;
+    size_t soldiers = 0;
+    std::vector<eng::GameObject*> idle;  // load time: the heap is fine here
+    for (PoolObject& entry : pools) {
+        if (entry.typeOfObject == PoolObjectType::Enemy) {
+            soldiers += entry.list.size();
+            continue;
+        }
+        for (const eng::Ref<eng::GameObject>& r : entry.list)
+            if (eng::GameObject* go = r.get(); go && !go->isDestroying() && !go->activeSelf()) idle.push_back(go);
+    }
+    // All on at once, then all off: the trees grow to hold every copy in flight.
+    for (eng::GameObject* go : idle) go->SetActive(true);
+    for (eng::GameObject* go : idle) go->SetActive(false);
+    // About sixteen routines a soldier at the busiest moment; the frame sizes of two of them.
+    if (soldiers) eng::World::Get().ReserveRoutines(soldiers * 16, soldiers * 2);
+}
+
 eng::GameObject* PoolingManager::getPoolGameObject(PoolObjectType _type, eng::Vec3 _position,
                                                    eng::Quat _rotation) {
     poolObject = nullptr;

@@ -38,11 +38,21 @@ public:
     // Deactivates bullets; other kinds are left alone.
     void ResetObject(PoolObjectType _type, eng::GameObject* obj);
 
+    // The level's warm-up, so the fight's first tracer, grenade, ragdoll or drop takes nothing from
+    // the heap: every copy of those kinds is switched on and off once (its physics state is made
+    // and the broadphase and query trees get room for all of them at once), and the world gets
+    // routine room for every soldier copy (each runs its machine, its weapons' routines and its
+    // animator's). The pool's Start does it when the level loads; code that adds copies itself
+    // calls it again after. Enemy copies are not switched (their start-up is the spawn's).
+    void WarmUp();
+
     void Awake() override;
+    void Start() override;
 
     BOOST_DESCRIBE_CLASS(PoolingManager, (), (pools), (), ())
 
 private:
+    bool warmed_ = false;  // WarmUp ran (Start then leaves it to whoever called it)
     eng::GameObject* MakeCopy(PoolObject& entry, eng::Vec3 position, eng::Quat rotation);
 };
 

@@ -1,5 +1,6 @@
 #include "enemy/ragdoll_settings.h"
 
+#include "enemy/enemy.h"
 #include "enemy/pooling_manager.h"
 #include "platform/engine/log.h"
 #include "platform/engine/random.h"
@@ -66,6 +67,7 @@ void RagdollSettings::DestroyMe() {
             eng::GameObject* drop =
                 pool->getPoolGameObject(PoolObjectType::PickUpItem, transform()->position(), eng::Quat{});
             if (drop) {
+                ++Enemy::counters().drops;
                 if (auto* pick = drop->GetComponent<IDropPickup>())
                     pick->SetPickUpItem(dropItemList, Inventory::ModelType::MysteryBox);
             }

@@ -1,5 +1,7 @@
 #include "player/fps_player.h"
 
+#include "platform/animation/animator.h"
+
 #include <cmath>
 
 #include "core/enums.h"
@@ -8,6 +10,7 @@
 #include "core/level_events.h"
 #include "core/rfps_sound_controller.h"
 #include "core/ui_element.h"
+#include "platform/animation/animator.h"
 #include "platform/audio/audio.h"
 #include "platform/character/camera_rig.h"
 #include "platform/character/walker.h"
@@ -42,6 +45,7 @@ void FPSPlayer::Awake() {
 }
 
 void FPSPlayer::OnDestroy() {
+    anim::Animator::ClearViewPoint();
     UnsubscribeDialog();
     if (subscribedTimer_)
         if (ICountdown* c = Corventa::As<ICountdown>(countdown_)) c->Ended().Remove<&FPSPlayer::TimeEnds>(this);
@@ -188,6 +192,9 @@ void FPSPlayer::Start() {
 // Per frame
 
 void FPSPlayer::Update() {
+    // Animators far from the view write their poses less often.
+    eng::GameObject* cam = mainCamObj.get();
+    anim::Animator::SetViewPoint(cam ? cam->transform()->position() : transform()->position());
     float now = Now();
     // Regeneration.
     if (regenerateHealth && hitPoints < maxRegenHealth && now > timeLastDamaged + healthRegenDelay)

@@ -1,12 +1,15 @@
 // "soldiers-N": the waves-N level with N real enemy soldiers (the EnemySoldier prefab variants)
-// fighting in AggressiveAttack around a player who stands still and cannot be hurt.
+// in a real fight with a player who stands still and cannot be hurt.
 //
 // Level as waves-N: 200 x 200 m ground, 40 boxes of 2 x 3 x 2 m from the minstd generator (seed
-// 42), the player's capsule at the origin, the enemies on the ring 60..90 m out from the same
-// generator. Every soldier is taken at once from a pool pre-filled with N copies (rifleman,
-// pistol, shotgunner and sniper in turn) and starts alerted, as if the player had fired at it
-// from afar, so it closes in like the waves-N agents and then aims, fires, reloads, backs off and
-// takes cover by its own machine. 3600 frames of 1/60 s, physics at 1/50 s.
+// 42), the player's capsule at the origin. N spawn markers from the same generator: every third
+// on an inner ring 14..22 m out, where stationary soldiers hold their post, fire from it and
+// throw grenades from cover; the others on the 60..90 m ring, where aggressive soldiers start
+// alerted (as if shot at from afar) and close in. The level's waves handler keeps N alive: a
+// soldier's death frees its marker, and the handler spawns the next one there from the pool.
+// The player fires at the nearest soldier ten times a second through the hit boxes, so soldiers
+// die, ragdolls and drops come from the pool, and the drops are collected every two seconds.
+// The pool is warmed by the game's own level warm-up. 3600 frames of 1/60 s, physics at 1/50 s.
 #include <sys/resource.h>
 
 #include <algorithm>
@@ -36,7 +39,9 @@
 #include "platform/engine/world.h"
 #include "platform/navigation/navmesh.h"
 #include "platform/physics/physics.h"
+#include "platform/character/hittable.h"
 #include "player/fps_player.h"
+#include "waves/waves_handler.h"
 
 namespace workloads {
 
@@ -49,6 +54,46 @@ uint64_t HeapAllocations() {
            nav::NavMesh::LibraryAllocations();
 }
 
+constexpr int kInnerEvery = 3;     // every third marker is a stationary post near the player
+constexpr float kStationaryWithin = 40.f;  // m: soldiers spawned this close hold their post
+constexpr int kFireEvery = 6;      // frames between the player's shots (10 a second)
+constexpr float kShotDamage = 34.f;
+constexpr int kCollectEvery = 120; // frames between the player's sweeps of the drops
+
+// The player's gun: a shot at the nearest live soldier's chest through the hit boxes (world and
+// enemy body parts), hurting whatever it hits the way the player's weapons do.
+class PlayerGunner : public eng::Component {
+public:
+    Corventa::AI::PoolingManager::PoolObject* soldiers = nullptr;
+    bool holdFire = false;
+    long shots = 0, hits = 0;
+
+    void Update() override {
+        if (holdFire || eng::Time::frameCount() % kFireEvery != 0 || !soldiers) return;
+        using Corventa::AI::Enemy;
+        const eng::Vec3 eye = transform()->position() + eng::Vec3{0, 0.7f, 0};
+        Enemy* target = nullptr;
+        float best = 1e30f;
+        for (const eng::Ref<eng::GameObject>& r : soldiers->list) {
+            eng::GameObject* go = r.get();
+            if (!go || go->isDestroying() || !go->activeInHierarchy()) continue;
+            Enemy* e = go->GetComponent<Enemy>();
+            if (!e || e->isDied) continue;
+            const float d = (go->transform()->position() - eye).SqrMagnitude();
+            if (d < best) best = d, target = e;
+        }
+        if (!target) return;
+        ++shots;
+        const eng::Vec3 dir = (target->transform()->position() + eng::Vec3{0, 1.2f, 0} - eye).Normalized();
+        phys::RaycastHit hit;
+        if (!phys::Physics::Raycast(eye, dir, &hit, 150.f, (1 << 0) | (1 << 10), phys::Physics::QTI::Ignore)) return;
+        if (character::IHittable* h = character::FindHittable(hit.gameObject())) {
+            ++hits;
+            h->OnWeaponHit(kShotDamage, transform(), false, 58);
+        }
+    }
+};
+
 }  // namespace
 
 int RunSoldiersBench(int n, const BenchArgs& args) {
@@ -59,11 +104,14 @@ int RunSoldiersBench(int n, const BenchArgs& args) {
         return 2;
     }
     app::RegisterAllTypes();
+    // The log file keeps warnings and errors only: the fight's diagnostic lines are not formatted.
+    eng::Log::SetFileLevel(eng::LogLevel::Warning);
 
     eng::Time::Reset();
     eng::Time::setFixedDeltaTime(1.f / 50.f);
     eng::Random::Seed(42);
     Enemy::counters() = {};
+    Waves::WavesHandler::killedEnemies = 0;
     auto world = std::make_unique<eng::World>();
     world->AddSystem(std::make_unique<phys::PhysicsSystem>());
     audio::AddAudioSystem(*world);
@@ -88,7 +136,7 @@ int RunSoldiersBench(int n, const BenchArgs& args) {
         return 1;
     }
 
-    // --- the hub and the player (standing still, invulnerable) ---
+    // --- the hub and the player (standing still, invulnerable, firing) ---
     auto* hub = world->CreateObject("Hub")->AddComponent<GameController>();
     hub->maxLevelEnemies = 1 << 30;
     eng::GameObject* playerObj = world->CreateObject("Player");
@@ -102,24 +150,42 @@ int RunSoldiersBench(int n, const BenchArgs& args) {
     auto* fps = playerObj->AddComponent<FPSPlayer>();
     fps->removePrefabRoot = false;
     fps->invulnerable = true;
+    auto* gunner = playerObj->AddComponent<PlayerGunner>();
+    // "soldiers-N-ceasefire": the player holds fire, nobody dies; what is left is the fight's
+    // steady state, which must take nothing from the heap once warm.
+    const bool ceasefire = args.name.find("-ceasefire") != std::string::npos;
+    gunner->holdFire = ceasefire;
     playerObj->SetActive(true);
     hub->fpsPlayer = fps;
 
-    // --- the pool, pre-filled with N soldiers ---
+    // --- the pool: N soldiers (rifleman, pistol, shotgunner and sniper in turn) and the effects ---
     eng::GameObject* poolObj = world->CreateObject("Pool");
     poolObj->SetActive(false);
     auto* pool = poolObj->AddComponent<PoolingManager>();
     const char* variants[] = {"EnemyRifleman", "EnemyPistol", "EnemyShotgunner", "EnemySniper"};
-    for (const char* prefabName : {"Bullet", "Grenade", "ExplosionParticle"}) {
+    struct Kind {
+        const char* prefab;
+        PoolObjectType type;
+        int copies;
+    };
+    // Tracers live up to a second: at about a shot per soldier every 70 frames, 2N covers every
+    // one in flight; grenades and their blasts (up to a fifth of the soldiers throwing at once
+    // from cover) likewise. Ragdolls last 3 s and drops until the next sweep.
+    const Kind kinds[] = {{"Bullet", PoolObjectType::Bullet, std::max(64, 2 * n)},
+                          {"Grenade", PoolObjectType::Grenade, std::max(8, n / 5)},
+                          {"ExplosionParticle", PoolObjectType::ExplosionParticle, std::max(8, n / 5)},
+                          {"EnemyRagdoll", PoolObjectType::EnemyRagdoll, std::max(8, n / 10)},
+                          {"PickupMysteryBox", PoolObjectType::PickUpItem, std::max(8, n / 10)}};
+    for (const Kind& k : kinds) {
         PoolingManager::PoolObject e;
-        e.name = prefabName;
-        e.typeOfObject = std::string(prefabName) == "Bullet" ? PoolObjectType::Bullet
-                         : std::string(prefabName) == "Grenade" ? PoolObjectType::Grenade
-                                                                : PoolObjectType::ExplosionParticle;
-        e.prefab = eng::Assets::Get<eng::Prefab>(prefabName);
-        // Tracers live up to a second: at about a shot per soldier every 70 frames, 2N covers
-        // every one in flight.
-        e.numberOfPool = e.typeOfObject == PoolObjectType::Bullet ? std::max(64, 2 * n) : std::max(8, n / 20);
+        e.name = k.prefab;
+        e.typeOfObject = k.type;
+        e.prefab = eng::Assets::Get<eng::Prefab>(k.prefab);
+        if (!e.prefab) {
+            std::fprintf(stderr, "soldiers-N: prefab %s is missing\n", k.prefab);
+            return 1;
+        }
+        e.numberOfPool = k.copies;
         pool->pools.push_back(e);
     }
     PoolingManager::PoolObject enemies;
@@ -128,7 +194,7 @@ int RunSoldiersBench(int n, const BenchArgs& args) {
     enemies.prefab = eng::Assets::Get<eng::Prefab>(variants[0]);
     pool->pools.push_back(enemies);
     poolObj->SetActive(true);
-    auto& list = pool->pools.back().list;
+    PoolingManager::PoolObject& soldierPool = pool->pools.back();
     for (int i = 0; i < n; ++i) {
         eng::Prefab* p = eng::Assets::Get<eng::Prefab>(variants[i % 4]);
         if (!p) {
@@ -138,78 +204,154 @@ int RunSoldiersBench(int n, const BenchArgs& args) {
         eng::GameObject* go = world->Instantiate(*p, {}, eng::Quat{}, poolObj->transform(), true);
         if (!go) return 1;
         go->name = "Enemy";
-        list.push_back(go);
+        soldierPool.list.push_back(go);
     }
+    gunner->soldiers = &soldierPool;
 
-    // --- spawn on the ring ---
+    // --- the waves handler and its markers ---
+    eng::GameObject* wavesObj = world->CreateObject("Waves");
+    wavesObj->SetActive(false);
+    auto* waves = wavesObj->AddComponent<Waves::WavesHandler>();
+    waves->waveEnemy.maxEnemy = 1 << 30;
+    waves->waveEnemy.maximumInWave = n;
+    waves->waveEnemy.spawnPlayerDistance = 1000.f;
+    waves->waveEnemy.shadowList.reserve(size_t(2 * n));
+    std::vector<eng::GameObject*> markers;
     for (int i = 0; i < n; ++i) {
-        eng::Vec3 at = NextRingPoint(rng, boxes);
+        eng::Vec3 at;
+        if (i % kInnerEvery == kInnerEvery - 1) {
+            const double a = 2 * M_PI * rng.Next(), r = 14 + 8 * rng.Next();
+            at = {float(r * std::cos(a)), 0, float(r * std::sin(a))};
+        } else {
+            at = NextRingPoint(rng, boxes);
+        }
         nav::NavMeshHit h;
         if (nav::NavMesh::SamplePosition(at, &h, 4.f)) at = h.position;
-        const eng::Quat facing = eng::Quat::LookRotation(eng::Vec3{0, 0, 0} - at);
-        eng::GameObject* go = pool->getPoolGameObject(PoolObjectType::Enemy, at, facing);
-        Enemy* e = go ? go->GetComponent<Enemy>() : nullptr;
-        if (!e) {
-            std::fprintf(stderr, "soldiers-N: the pool gave no soldier\n");
-            return 1;
-        }
-        e->currentBehavior = Behaviour::AggressiveAttack;
-        e->currentState = State::IDLE;
-        e->isHit = true;  // alerted: it closes in on the player
-        go->SetActive(true);
+        eng::GameObject* m = world->CreateObject("Marker");
+        m->transform()->setPosition(at);
+        m->transform()->setLocalRotation(eng::Quat::LookRotation(eng::Vec3{0, 0, 0} - at));
+        m->AddComponent<Waves::ShadowObject>();
+        markers.push_back(m);
     }
+    wavesObj->SetActive(true);
 
-    // Warm the tracers once the soldiers are out: a copy's physics state is made the first time
-    // it is switched on, and the broadphase and query trees grow to hold all of them in flight.
-    for (bool on : {true, false})
-        for (auto& entry : pool->pools)
-            if (entry.typeOfObject == PoolObjectType::Bullet)
-                for (auto& r : entry.list)
-                    if (eng::GameObject* go = r.get()) go->SetActive(on);
-    // Room for the routines of a whole fight (each soldier runs its machine, its weapon's
-    // damage routines and its animator's), so the busiest moment takes nothing from the heap.
-    world->ReserveRoutines(size_t(n) * 16, size_t(n) * 2);
+    // The level's own warm-up: effect copies built, routine room for every soldier.
+    pool->WarmUp();
+
+    // Between frames, as the level's script would: a soldier the handler has just taken from the
+    // pool gets its post (stationary near the player, else aggressive and alerted) before its
+    // start-up; freed markers are put back; drops are collected; new copies take the variants in
+    // turn.
+    auto prepare = [&](int frame) {
+        for (const eng::Ref<eng::GameObject>& r : soldierPool.list) {
+            eng::GameObject* go = r.get();
+            if (!go || go->isDestroying() || !go->activeInHierarchy() || go->name != "Enemy") continue;
+            go->name = "Soldier";
+            Enemy* e = go->GetComponent<Enemy>();
+            if (!e) continue;
+            const bool post = go->transform()->position().Magnitude() < kStationaryWithin;
+            e->currentBehavior = post ? Behaviour::StationaryAttack : Behaviour::AggressiveAttack;
+            e->useGrenadeInCover = post;
+            e->currentState = State::IDLE;
+            e->isHit = !post;
+        }
+        for (eng::GameObject* m : markers) {
+            if (m->activeSelf()) continue;
+            m->SetActive(true);
+            waves->waveEnemy.shadowList.push_back(m->GetComponent<Waves::ShadowObject>());
+        }
+        if (frame % kCollectEvery == 0)
+            for (auto& entry : pool->pools)
+                if (entry.typeOfObject == PoolObjectType::PickUpItem)
+                    for (auto& r : entry.list)
+                        if (eng::GameObject* go = r.get(); go && go->activeSelf()) go->SetActive(false);
+        soldierPool.prefab = eng::Assets::Get<eng::Prefab>(variants[frame % 4]);
+    };
+    auto copies = [&] {
+        size_t c = 0;
+        for (auto& entry : pool->pools) c += entry.list.size();
+        return c;
+    };
 
     // --- run ---
     const int frames = args.frames > 0 ? args.frames : 3600;
+    // The count starts once the fight has settled: after frame 600, or half-way in short runs.
+    const int warm = std::min(600, frames / 2);
     std::vector<double> ms;
     ms.reserve(size_t(frames));
-    uint64_t allocAt600 = 0;
+    uint64_t allocsWarm = 0, allocsSteady = 0, framesWithAny = 0, maxInFrame = 0, copyFrames = 0;
+    size_t copiesAtWarm = 0;
+    uint64_t newAtWarm = 0, bulletAtWarm = 0, detourAtWarm = 0;
     const double cpu0 = CpuSeconds();
     for (int f = 0; f < frames; ++f) {
-        if (f == 600) allocAt600 = HeapAllocations();
+        prepare(f);
+        // The first wave is out after two frames: warm again so the trees and pair lists have
+        // room for every soldier and effect at once, as a level's loading screen would.
+        if (f == 2) pool->WarmUp();
+        if (f == warm) {
+            copiesAtWarm = copies();
+            newAtWarm = eng::AllocCounter::Allocations();
+            bulletAtWarm = phys::Physics::LibraryAllocations();
+            detourAtWarm = nav::NavMesh::LibraryAllocations();
+        }
+        const size_t copies0 = copies();
+        const uint64_t a0 = HeapAllocations();
         auto t0 = std::chrono::steady_clock::now();
         world->Step(1.f / 60.f);
         auto t1 = std::chrono::steady_clock::now();
         ms.push_back(std::chrono::duration<double, std::milli>(t1 - t0).count());
+        if (f < warm) continue;
+        const uint64_t da = HeapAllocations() - a0;
+        const bool madeCopy = copies() != copies0;
+        allocsWarm += da;
+        if (madeCopy) ++copyFrames;
+        else allocsSteady += da;
+        if (da) ++framesWithAny;
+        maxInFrame = std::max(maxInFrame, da);
     }
     const double cpu = CpuSeconds() - cpu0;
-    const uint64_t allocs = HeapAllocations() - allocAt600;
-    const int warmFrames = std::max(1, frames - 600);
+    const uint64_t newWarm = eng::AllocCounter::Allocations() - newAtWarm;
+    const uint64_t bulletWarm = phys::Physics::LibraryAllocations() - bulletAtWarm;
+    const uint64_t detourWarm = nav::NavMesh::LibraryAllocations() - detourAtWarm;
+    const int warmFrames = std::max(1, frames - warm);
     const auto& c = Enemy::counters();
     int alive = 0;
-    for (auto& r : list)
-        if (r.get() && r->activeInHierarchy()) ++alive;
     double closest = 1e9, mean = 0;
-    for (auto& r : list) {
-        if (!r.get()) continue;
-        double d = (r->transform()->position() - eng::Vec3{0, 0, 0}).Magnitude();
+    for (auto& r : soldierPool.list) {
+        eng::GameObject* go = r.get();
+        if (!go || go->isDestroying() || !go->activeInHierarchy()) continue;
+        ++alive;
+        double d = go->transform()->position().Magnitude();
         closest = std::min(closest, d);
-        mean += d / double(n);
+        mean += d;
     }
+    if (alive) mean /= alive;
+    const long kills = Waves::WavesHandler::killedEnemies;
 
     nlohmann::json out = {
-        {"bench", "soldiers-" + std::to_string(n)},
+        {"bench", "soldiers-" + std::to_string(n) + (ceasefire ? "-ceasefire" : "")},
         {"frames", frames},
         {"cpu_seconds", cpu},
         {"frame_ms_median", Percentile(ms, 0.5)},
         {"frame_ms_p95", Percentile(ms, 0.95)},
         {"frame_ms_max", *std::max_element(ms.begin(), ms.end())},
         {"peak_rss_kb", PeakRssKiB()},
-        {"allocations_per_frame_after_600", double(allocs) / double(warmFrames)},
-        {"allocations_after_600", allocs},
+        {"allocations_from_frame", warm},
+        {"allocations_per_frame_warm", double(allocsWarm) / double(warmFrames)},
+        {"allocations_warm", allocsWarm},
+        {"allocations_warm_without_new_copies", allocsSteady},
+        {"allocations_warm_by_source", {{"operator_new", newWarm}, {"bullet", bulletWarm}, {"detour", detourWarm}}},
+        {"frames_with_allocations", framesWithAny},
+        {"max_allocations_in_one_frame", maxInFrame},
+        {"frames_the_pool_made_copies", copyFrames},
+        {"pool_copies_made_warm", copies() - copiesAtWarm},
+        {"kills", kills},
+        {"player_shots", gunner->shots},
+        {"player_hits", gunner->hits},
         {"shots_fired", c.shotsFired},
         {"grenades_thrown", c.grenadesThrown},
+        {"ragdolls", c.ragdolls},
+        {"drops", c.drops},
         {"state_changes", c.stateChanges},
         {"machine_passes", c.passes},
         {"soldiers_alive", alive},
@@ -219,14 +361,18 @@ int RunSoldiersBench(int n, const BenchArgs& args) {
         {"physics_queries", phys::PhysicsSystem::Current() ? phys::PhysicsSystem::Current()->stats().queries : 0},
         {"nav_paths", nav::NavMesh::stats().paths},
     };
-    std::printf("soldiers-%d: %d frames, cpu %.3f s, frame median %.4f ms, p95 %.4f ms, max %.3f ms, peak %ld KB",
-                n, frames, cpu, out["frame_ms_median"].get<double>(), out["frame_ms_p95"].get<double>(),
+    std::printf("soldiers-%d%s: %d frames, cpu %.3f s, frame median %.4f ms, p95 %.4f ms, max %.3f ms, peak %ld KB\n",
+                n, ceasefire ? "-ceasefire" : "", frames, cpu, out["frame_ms_median"].get<double>(), out["frame_ms_p95"].get<double>(),
                 out["frame_ms_max"].get<double>(), PeakRssKiB());
-    std::printf(", %.2f allocations/frame after frame 600 (%lu in all)", double(allocs) / double(warmFrames),
-                (unsigned long)allocs);
-    std::printf("\n");
-    std::printf("  shots %ld, grenades %ld, state changes %ld, passes %ld, alive %d, mean distance %.1f m\n",
-                c.shotsFired, c.grenadesThrown, c.stateChanges, c.passes, alive, mean);
+    std::printf("  allocations after frame %d: %.2f per frame (%lu in all: %lu new, %lu Bullet, %lu Detour; %lu in %lu "
+                "frames where the pool made copies, %lu elsewhere)\n",
+                warm, double(allocsWarm) / double(warmFrames), (unsigned long)allocsWarm, (unsigned long)newWarm,
+                (unsigned long)bulletWarm, (unsigned long)detourWarm, (unsigned long)(allocsWarm - allocsSteady),
+                (unsigned long)copyFrames, (unsigned long)allocsSteady);
+    std::printf("  kills %ld, player shots %ld (hits %ld), enemy shots %ld, grenades %ld, ragdolls %ld, drops %ld, "
+                "state changes %ld, passes %ld, alive %d, mean distance %.1f m\n",
+                kills, gunner->shots, gunner->hits, c.shotsFired, c.grenadesThrown, c.ragdolls, c.drops,
+                c.stateChanges, c.passes, alive, mean);
     if (!WriteReport(out, args.report, "soldiers-N")) return 1;
     world.reset();
     nav::NavMesh::Clear();

@@ -10,6 +10,7 @@ struct BenchArgs {
     std::string report;  // path, "-" or ""
     int frames = 3600;
     bool window = false;  // render benches: open a real window
+    std::string preset;   // render benches: "low", "medium", "high" ("" = high)
 };
 
 // "waves-N": the engine-level workload of many agents (navigation, rays, timers).
@@ -18,7 +19,8 @@ int RunWavesBench(int n, const BenchArgs& args);
 int RunSoldiersBench(int n, const BenchArgs& args);
 // "render": the sample scene drawn at 1280x720.
 int RunRenderBench(const BenchArgs& args);
-// "render-gameplay": the Gameplay scene with 10 enemies alive, at 1280x720.
+// "render-gameplay": the Gameplay scene's fight (briefing closed, 10 enemies against a player who
+// cannot be hurt, HUD and mini map on), at 1280x720; fight frames only.
 int RunGameplayRenderBench(const BenchArgs& args);
 
 }  // namespace workloads

@@ -1018,11 +1018,15 @@ void Animator::Step(float dtIn) {
     for (int p : consumed_) values_[size_t(p)] = 0.f;
     consumed_.clear();
     --depth_;
-    if (applyPose) ApplyPose();
+    if (applyPose && (poseDue_ || !posedOnce_)) {
+        ApplyPose();
+        posedOnce_ = true;
+    }
 }
 
 void Animator::Rebind() {
     bonesBound_ = true;
+    posedOnce_ = false;
     int found = 0;
     for (int i = 0; i < kBoneCount; ++i) bones_[size_t(i)] = nullptr;
     if (!gameObject()) return;
@@ -1128,7 +1132,31 @@ void Animator::ApplyPose() {
 
 void Animator::Awake() { EnsureInit(); }
 
-void Animator::Update() { Step(unscaledTime ? eng::Time::unscaledDeltaTime() : eng::Time::deltaTime()); }
+namespace {
+bool gHasViewPoint = false;
+eng::Vec3 gViewPoint;
+}  // namespace
+
+void Animator::SetViewPoint(eng::Vec3 p) {
+    gHasViewPoint = true;
+    gViewPoint = p;
+}
+void Animator::ClearViewPoint() { gHasViewPoint = false; }
+
+bool Animator::PoseDueThisFrame() const {
+    if (!gHasViewPoint) return true;
+    const float d2 = (transform()->position() - gViewPoint).SqrMagnitude();
+    if (d2 <= kFullRateMetres * kFullRateMetres) return true;
+    const uint64_t every = d2 <= kHalfRateMetres * kHalfRateMetres ? 2 : 4;
+    // Staggered by the object's id, so the skipped work spreads evenly over the frames.
+    return (eng::Time::frameCount() + uint64_t(instanceId())) % every == 0;
+}
+
+void Animator::Update() {
+    poseDue_ = PoseDueThisFrame();
+    Step(unscaledTime ? eng::Time::unscaledDeltaTime() : eng::Time::deltaTime());
+    poseDue_ = true;
+}
 
 void Animator::OnDisable() {}
 

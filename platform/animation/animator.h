@@ -147,6 +147,17 @@ public:
     bool unscaledTime = false;                 // run on the unscaled clock (menus)
     bool applyPose = true;                     // write bone rotations (off: parameters only)
 
+    // Level of detail of the pose: with a view point set (the game sets the player's view each
+    // frame), Update writes the bones of an animator farther than `kFullRateMetres` every second
+    // frame and beyond `kHalfRateMetres` every fourth, staggered across animators. States,
+    // transitions, parameters and events still advance every frame, so events stay on time;
+    // only the bones (and what rides them, such as hit boxes) lag a frame or three far away.
+    // Step() called directly always writes the pose.
+    static constexpr float kFullRateMetres = 20.f;
+    static constexpr float kHalfRateMetres = 40.f;
+    static void SetViewPoint(eng::Vec3 p);
+    static void ClearViewPoint();
+
     // --- parameters (unknown names or wrong kinds: one warning naming the controller and the
     // parameter, then nothing; getters then give 0/false) ---
     void SetFloat(std::string_view name, float v);
@@ -260,7 +271,10 @@ private:
     // Samples the bones in `bones` only (see AnimationClip::Sample with a bone set).
     void SampleState(const State& s, float t, Pose& out, uint32_t bones) const;
     void ApplyPose();
+    bool PoseDueThisFrame() const;
 
+    bool poseDue_ = true;      // false while Update skips this frame's pose (see SetViewPoint)
+    bool posedOnce_ = false;   // the first pose after binding is never skipped
     const AnimatorController* bound_ = nullptr;
     std::vector<float> values_;
     std::vector<float> dampVel_;

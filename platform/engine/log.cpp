@@ -16,6 +16,7 @@ struct LogState {
     long bytes = 0;  // in the open file
     long maxBytes = 4l << 20;
     int keep = 3;
+    LogLevel fileLevel = LogLevel::Info;
     int warnings = 0, errors = 0;
 };
 LogState& S() {
@@ -44,6 +45,12 @@ void Rotate(LogState& s) {
 }
 
 void Vwrite(LogLevel l, const char* fmt, va_list ap) {
+    if (!Log::Reads(l)) {
+        // Still counted, as Write counts them.
+        if (l == LogLevel::Warning) ++S().warnings;
+        if (l == LogLevel::Error) ++S().errors;
+        return;
+    }
     char buf[1024];
     int n = vsnprintf(buf, sizeof buf, fmt, ap);
     if (n < 0) return;
@@ -61,7 +68,7 @@ void Log::Write(LogLevel level, std::string_view line) {
     }
     if (s.verbose || level != LogLevel::Info)
         fprintf(stderr, "%s%.*s\n", Prefix(level), int(line.size()), line.data());
-    if (s.file) {
+    if (s.file && level >= s.fileLevel) {
         int n = fprintf(s.file, "%s%.*s\n", Prefix(level), int(line.size()), line.data());
         // Every line, so the file never ends mid-line and a crash loses nothing written.
         fflush(s.file);
@@ -72,6 +79,11 @@ void Log::Write(LogLevel level, std::string_view line) {
 void Log::Infof(const char* fmt, ...) { va_list ap; va_start(ap, fmt); Vwrite(LogLevel::Info, fmt, ap); va_end(ap); }
 void Log::Warningf(const char* fmt, ...) { va_list ap; va_start(ap, fmt); Vwrite(LogLevel::Warning, fmt, ap); va_end(ap); }
 void Log::Errorf(const char* fmt, ...) { va_list ap; va_start(ap, fmt); Vwrite(LogLevel::Error, fmt, ap); va_end(ap); }
+bool Log::Reads(LogLevel level) {
+    const LogState& s = S();
+    return s.capture || s.verbose || level != LogLevel::Info || (s.file && level >= s.fileLevel);
+}
+void Log::SetFileLevel(LogLevel level) { S().fileLevel = level; }
 void Log::SetCapture(bool on) { S().capture = on; }
 bool Log::Capturing() { return S().capture; }
 const std::vector<std::string>& Log::Captured() { return S().lines; }

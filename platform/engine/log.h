@@ -22,6 +22,12 @@ public:
     static void Warningf(const char* fmt, ...) __attribute__((format(printf, 1, 2)));
     static void Errorf(const char* fmt, ...) __attribute__((format(printf, 1, 2)));
 
+    // True when some sink (capture, stderr, the log file) takes lines of `level`; the f-forms
+    // format nothing otherwise, so diagnostic lines on hot paths cost a test and a return.
+    static bool Reads(LogLevel level);
+    // The least level the log file records (default Info). Benchmarks raise it to Warning.
+    static void SetFileLevel(LogLevel level);
+
     // In-memory capture for tests and scenarios.
     static void SetCapture(bool on);
     static bool Capturing();

@@ -34,35 +34,18 @@ Vec3 AxisOf(const ColliderState* cs) {
 // Ray against a box in its frame. Origin inside: no hit.
 bool RayBox(const ColliderState* cs, Vec3 o, Vec3 d, float maxDist, float* tOut, Vec3* nOut) {
     Quat inv = cs->rot.Inverse();
-    Vec3 lo = inv * (o - cs->pos), ld = inv * d;
-    Vec3 h = cs->halfExtents;
-    float tmin = -INFINITY, tmax = INFINITY;
+    const Vec3 lo = inv * (o - cs->pos), ld = inv * d;
+    const Vec3 h = cs->halfExtents;
+    const float od[3] = {lo.x, lo.y, lo.z};
+    const float id[3] = {detail::InverseAxis(ld.x), detail::InverseAxis(ld.y), detail::InverseAxis(ld.z)};
+    const float bl[3] = {-h.x, -h.y, -h.z}, bh[3] = {h.x, h.y, h.z};
+    float t0 = -INFINITY, t1 = INFINITY, sign = 0;
     int axis = -1;
-    float sign = 0;
-    for (int i = 0; i < 3; ++i) {
-        if (std::fabs(ld[i]) < 1e-12f) {
-            if (lo[i] < -h[i] || lo[i] > h[i]) return false;
-            continue;
-        }
-        float inv_d = 1.f / ld[i];
-        float t1 = (-h[i] - lo[i]) * inv_d, t2 = (h[i] - lo[i]) * inv_d;
-        float s = -1;
-        if (t1 > t2) {
-            std::swap(t1, t2);
-            s = 1;
-        }
-        if (t1 > tmin) {
-            tmin = t1;
-            axis = i;
-            sign = s;
-        }
-        tmax = std::min(tmax, t2);
-        if (tmin > tmax) return false;
-    }
-    if (axis < 0 || tmin < 0 || tmin > maxDist) return false;
+    if (!detail::SlabWalk(od, id, bl, bh, t0, t1, &axis, &sign)) return false;
+    if (axis < 0 || t0 < 0 || t0 > maxDist) return false;
     Vec3 n{};
     n[axis] = sign;
-    *tOut = tmin;
+    *tOut = t0;
     *nOut = cs->rot * n;
     return true;
 }
@@ -160,20 +143,11 @@ struct MeshSphereCb : btTriangleCallback {
 
 // Slab entry distance of the ray into an AABB (0 when the origin is inside), or INFINITY.
 inline float AabbEntry(const btVector3& mn, const btVector3& mx, Vec3 o, Vec3 d) {
-    float tmin = 0, tmax = INFINITY;
-    for (int i = 0; i < 3; ++i) {
-        if (std::fabs(d[i]) < 1e-12f) {
-            if (o[i] < mn[i] || o[i] > mx[i]) return INFINITY;
-            continue;
-        }
-        float inv = 1.f / d[i];
-        float t1 = (float(mn[i]) - o[i]) * inv, t2 = (float(mx[i]) - o[i]) * inv;
-        if (t1 > t2) std::swap(t1, t2);
-        tmin = std::max(tmin, t1);
-        tmax = std::min(tmax, t2);
-        if (tmin > tmax) return INFINITY;
-    }
-    return tmin;
+    const float od[3] = {o.x, o.y, o.z};
+    const float id[3] = {detail::InverseAxis(d.x), detail::InverseAxis(d.y), detail::InverseAxis(d.z)};
+    const float lo[3] = {float(mn[0]), float(mn[1]), float(mn[2])}, hi[3] = {float(mx[0]), float(mx[1]), float(mx[2])};
+    float t0 = 0, t1 = INFINITY;
+    return detail::SlabWalk(od, id, lo, hi, t0, t1) ? t0 : INFINITY;
 }
 
 }  // namespace

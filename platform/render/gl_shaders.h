@@ -1,7 +1,15 @@
 #pragma once
 // GLSL 3.30 sources of the renderer's programs (internal to render_system.cpp).
+#include <string>
 
 namespace render::shaders {
+
+// `src` with `#define name 1` after its version line (for a program's variants).
+inline std::string WithDefine(const char* src, const char* name) {
+    std::string s = src;
+    const size_t eol = s.find('\n');
+    return s.insert(eol == std::string::npos ? s.size() : eol + 1, std::string("#define ") + name + " 1\n");
+}
 
 // Lit meshes, one draw per mesh with per-instance matrices and colours.
 inline constexpr const char* kMeshVS = R"(#version 330 core
@@ -13,6 +21,24 @@ layout(location = 4) in mat4 iModel;
 layout(location = 8) in vec4 iColor;
 layout(location = 9) in vec4 iParams;  // x unlit, y receives shadows, zw uv tiling
 uniform mat4 uViewProj;
+#ifdef VERTEX_LIT
+// The low preset: lit per vertex, no shadow lookup, no fog.
+uniform vec3 uToLight;
+uniform vec3 uLightColor;
+uniform vec3 uAmbient;
+out vec2 vUV;
+out vec4 vColor;
+void main() {
+    vec4 w = iModel * vec4(aPos, 1.0);
+    vUV = aUV * iParams.zw;
+    vec3 n = normalize(mat3(iModel) * aNormal);
+    float ndl = max(dot(n, uToLight), 0.0);
+    vec3 lit = uAmbient * (0.8 + 0.2 * n.y) + uLightColor * ndl;
+    vec4 c = aColor * iColor;
+    vColor = vec4(iParams.x > 0.5 ? c.rgb : c.rgb * lit, c.a);
+    gl_Position = uViewProj * w;
+}
+#else
 uniform mat4 uLightVP;
 out vec3 vWorld;
 out vec3 vNormal;
@@ -31,9 +57,17 @@ void main() {
     vFlags = iParams.xy;
     gl_Position = uViewProj * w;
 }
+#endif
 )";
 
 inline constexpr const char* kMeshFS = R"(#version 330 core
+#ifdef VERTEX_LIT
+in vec2 vUV;
+in vec4 vColor;
+uniform sampler2D uTex;
+out vec4 oColor;
+void main() { oColor = texture(uTex, vUV) * vColor; }
+#else
 in vec3 vWorld;
 in vec3 vNormal;
 in vec2 vUV;
@@ -86,6 +120,7 @@ void main() {
     col = mix(uFogColor, col, exp(-d * d));
     oColor = vec4(col, albedo.a);
 }
+#endif
 )";
 
 inline constexpr const char* kShadowVS = R"(#version 330 core

@@ -109,6 +109,15 @@ Mat4 FlipY() {
 struct RenderSystem::Gpu {
     bool ok = false;
     GLuint meshProg = 0, shadowProg = 0, skyProg = 0, spriteProg = 0, uiProg = 0;
+    GLuint meshLowProg = 0;     // the low preset's vertex-lit meshes
+    // Programs are compiled when first drawn with (the software renderer takes tens of
+    // milliseconds a program), so the first frame waits only for what it shows; the next scene
+    // load (behind its loading screen) compiles the rest. A failed one stays 0 and its pass is
+    // skipped.
+    bool meshTried = false, shadowTried = false, skyTried = false, spriteTried = false, uiTried = false;
+    bool meshLowTried = false;
+    uint64_t frames = 0;        // frames drawn, for work done every other frame
+    std::vector<uint32_t> uiIndices;  // the UI's indices without its invisible triangles
     GLuint emptyVao = 0;
     GLuint instanceVbo = 0;
     size_t instanceCap = 0;
@@ -163,6 +172,43 @@ struct RenderSystem::Gpu {
     float shadowTexel = 0;
 };
 
+namespace {
+GLuint Lazy(GLuint& prog, bool& tried, const char* vs, const char* fs, const char* name) {
+    if (!tried) {
+        tried = true;
+        prog = Program(vs, fs, name);
+    }
+    return prog;
+}
+}  // namespace
+
+static GLuint MeshProg(RenderSystem::Gpu& g) { return Lazy(g.meshProg, g.meshTried, shaders::kMeshVS, shaders::kMeshFS, "mesh"); }
+static GLuint ShadowProg(RenderSystem::Gpu& g) {
+    return Lazy(g.shadowProg, g.shadowTried, shaders::kShadowVS, shaders::kShadowFS, "shadow");
+}
+static GLuint SkyProg(RenderSystem::Gpu& g) { return Lazy(g.skyProg, g.skyTried, shaders::kSkyVS, shaders::kSkyFS, "sky"); }
+static GLuint SpriteProg(RenderSystem::Gpu& g) {
+    return Lazy(g.spriteProg, g.spriteTried, shaders::kSpriteVS, shaders::kSpriteFS, "sprite");
+}
+static GLuint UiProg(RenderSystem::Gpu& g) { return Lazy(g.uiProg, g.uiTried, shaders::kUiVS, shaders::kUiFS, "ui"); }
+static GLuint MeshLowProg(RenderSystem::Gpu& g) {
+    if (!g.meshLowTried) {
+        g.meshLowTried = true;
+        g.meshLowProg = Program(shaders::WithDefine(shaders::kMeshVS, "VERTEX_LIT").c_str(),
+                                shaders::WithDefine(shaders::kMeshFS, "VERTEX_LIT").c_str(), "mesh (vertex lit)");
+    }
+    return g.meshLowProg;
+}
+// Every program the game may draw with (the low preset's only while it is chosen).
+static void CompileAll(RenderSystem::Gpu& g) {
+    MeshProg(g);
+    ShadowProg(g);
+    SkyProg(g);
+    SpriteProg(g);
+    UiProg(g);
+    if (QualityLevel() == 0) MeshLowProg(g);
+}
+
 // ---------------------------------------------------------------------------------------------
 
 RenderSystem::RenderSystem(std::unique_ptr<Window> window) : window_(std::move(window)) {
@@ -171,13 +217,7 @@ RenderSystem::RenderSystem(std::unique_ptr<Window> window) : window_(std::move(w
     if (!window_) return;
     gpu_ = std::make_unique<Gpu>();
     Gpu& g = *gpu_;
-    g.meshProg = Program(shaders::kMeshVS, shaders::kMeshFS, "mesh");
-    g.shadowProg = Program(shaders::kShadowVS, shaders::kShadowFS, "shadow");
-    g.skyProg = Program(shaders::kSkyVS, shaders::kSkyFS, "sky");
-    g.spriteProg = Program(shaders::kSpriteVS, shaders::kSpriteFS, "sprite");
-    g.uiProg = Program(shaders::kUiVS, shaders::kUiFS, "ui");
-    g.ok = g.meshProg && g.shadowProg && g.skyProg && g.spriteProg && g.uiProg;
-    if (!g.ok) eng::Log::Error("Render: shaders unavailable, the window will stay empty");
+    g.ok = true;
 
     glGenVertexArrays(1, &g.emptyVao);
     glGenBuffers(1, &g.instanceVbo);
@@ -248,7 +288,7 @@ RenderSystem::~RenderSystem() {
         glDeleteVertexArrays(3, vaos);
         GLuint bufs[] = {g.instanceVbo, g.spriteVbo, g.uiVbo, g.uiIbo};
         glDeleteBuffers(4, bufs);
-        for (GLuint p : {g.meshProg, g.shadowProg, g.skyProg, g.spriteProg, g.uiProg}) if (p) glDeleteProgram(p);
+        for (GLuint p : {g.meshProg, g.shadowProg, g.skyProg, g.spriteProg, g.uiProg, g.meshLowProg}) if (p) glDeleteProgram(p);
     }
     gpu_.reset();
     window_.reset();
@@ -294,6 +334,7 @@ void RenderSystem::SceneLoaded(const std::string& scene, const nlohmann::json& s
         if (it != settings.end()) block = &*it;
     }
     RenderSettings::Load(block ? *block : nlohmann::json(), scene);
+    if (gpu_ && gpu_->frames > 0) CompileAll(*gpu_);
 }
 
 void RenderSystem::Render() {
@@ -412,7 +453,15 @@ static GLuint TextureFor(RenderSystem::Gpu& g, uint32_t id, bool* linear) {
     return gt.tex;
 }
 
+// Binds of this frame, for FrameStats::stateChanges.
+static int gStateChanges = 0;
+static void UseProgram(GLuint p) {
+    ++gStateChanges;
+    glUseProgram(p);
+}
+
 static void BindTexture(RenderSystem::Gpu& g, uint32_t id, bool world) {
+    ++gStateChanges;
     bool linear = true;
     GLuint t = TextureFor(g, id, &linear);
     glActiveTexture(GL_TEXTURE0);
@@ -580,6 +629,7 @@ void DrawRuns(RenderSystem::Gpu& g, const std::vector<Run>& runs, bool shadowPas
         EnsureMesh(g, r.mesh, gm);
         if (!shadowPass) BindTexture(g, r.texture, true);
         glBindVertexArray(gm->vao);
+        ++gStateChanges;
         glBindBuffer(GL_ARRAY_BUFFER, g.instanceVbo);
         InstancePointers(r.first);
         glDrawElementsInstanced(GL_TRIANGLES, gm->count, GL_UNSIGNED_INT, nullptr, GLsizei(r.count));
@@ -629,9 +679,11 @@ void SetLight(RenderSystem::Gpu& g, const RenderSettings& rs, Camera* cam, Frame
     glCullFace(GL_FRONT);  // back faces into the map: less acne on lit sides
     glEnable(GL_POLYGON_OFFSET_FILL);
     glPolygonOffset(1.5f, 2.f);
-    glUseProgram(g.shadowProg);
-    glUniformMatrix4fv(glGetUniformLocation(g.shadowProg, "uLightVP"), 1, GL_FALSE, g.lightVP.m);
-    DrawRuns(g, runs, true, false, &stats);
+    if (GLuint sp = ShadowProg(g)) {
+        UseProgram(sp);
+        glUniformMatrix4fv(glGetUniformLocation(sp, "uLightVP"), 1, GL_FALSE, g.lightVP.m);
+        DrawRuns(g, runs, true, false, &stats);
+    }
     glDisable(GL_POLYGON_OFFSET_FILL);
     glCullFace(GL_BACK);
 }
@@ -694,10 +746,13 @@ static void DrawView(RenderSystem::Gpu& g, Camera* cam, bool flipY, bool withSha
         glClearColor(bg.r, bg.g, bg.b, 1.f);
         glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
     }
-    if (cam->clearFlags == CameraClear::Skybox && !cam->orthographic) {
+    // The low preset shades little: the clear colour is its sky, meshes are lit per vertex.
+    const bool low = QualityLevel() == 0;
+    const bool vertexLit = low && MeshLowProg(g);
+    if (cam->clearFlags == CameraClear::Skybox && !cam->orthographic && !low && SkyProg(g)) {
         glDisable(GL_DEPTH_TEST);
         glDepthMask(GL_FALSE);
-        glUseProgram(g.skyProg);
+        UseProgram(g.skyProg);
         Mat4 inv = vp.Inverse();
         glUniformMatrix4fv(glGetUniformLocation(g.skyProg, "uInvViewProj"), 1, GL_FALSE, inv.m);
         glUniform3f(glGetUniformLocation(g.skyProg, "uCamPos"), camPos.x, camPos.y, camPos.z);
@@ -719,43 +774,62 @@ static void DrawView(RenderSystem::Gpu& g, Camera* cam, bool flipY, bool withSha
     glEnable(GL_DEPTH_TEST);
     glEnable(GL_CULL_FACE);
     glFrontFace(flipY ? GL_CCW : GL_CW);
-    glUseProgram(g.meshProg);
-    GLuint p = g.meshProg;
-    glUniformMatrix4fv(glGetUniformLocation(p, "uViewProj"), 1, GL_FALSE, vp.m);
-    glUniformMatrix4fv(glGetUniformLocation(p, "uLightVP"), 1, GL_FALSE, g.lightVP.m);
-    glUniform1i(glGetUniformLocation(p, "uTex"), 0);
-    glUniform1i(glGetUniformLocation(p, "uShadow"), 1);
-    Light* light = Light::main();
-    Vec3 toLight = light ? -light->transform()->forward().Normalized() : Vec3{0.3f, 0.8f, 0.2f}.Normalized();
-    Color lc = light ? light->color : Color{0.9f, 0.9f, 0.9f, 1};
-    float li = light ? light->intensity : 1.f;
-    glUniform3f(glGetUniformLocation(p, "uToLight"), toLight.x, toLight.y, toLight.z);
-    glUniform3f(glGetUniformLocation(p, "uLightColor"), lc.r * li, lc.g * li, lc.b * li);
-    glUniform3f(glGetUniformLocation(p, "uAmbient"), rs.ambient.r, rs.ambient.g, rs.ambient.b);
-    glUniform3f(glGetUniformLocation(p, "uFogColor"), rs.fogColor.r, rs.fogColor.g, rs.fogColor.b);
-    float fog = rs.fog ? rs.fogDensity : 0.f;
-    glUniform1f(glGetUniformLocation(p, "uFogDensity"), fog);
-    glUniform3f(glGetUniformLocation(p, "uCamPos"), camPos.x, camPos.y, camPos.z);
-    bool shadows = withShadows && g.shadowOn;
-    glUniform1i(glGetUniformLocation(p, "uShadowTaps"), shadows ? 4 : 0);
-    glUniform1f(glGetUniformLocation(p, "uShadowStrength"), light ? std::clamp(light->shadowStrength, 0.f, 1.f) : 0.f);
-    glUniform1f(glGetUniformLocation(p, "uShadowTexel"), g.shadowTexel);
-    glActiveTexture(GL_TEXTURE1);
-    glBindTexture(GL_TEXTURE_2D, shadows ? g.shadowTex : 0);
-    glBindSampler(1, 0);
-    DrawRuns(g, runs, false, false, &stats);
-    glEnable(GL_BLEND);
-    glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
-    glDepthMask(GL_FALSE);
-    DrawRuns(g, runs, false, true, &stats);
+    GLuint p = runs.empty() ? 0 : vertexLit ? g.meshLowProg : MeshProg(g);
+    const float fog = rs.fog && !low ? rs.fogDensity : 0.f;
+    if (p) {
+        UseProgram(p);
+        glUniformMatrix4fv(glGetUniformLocation(p, "uViewProj"), 1, GL_FALSE, vp.m);
+        glUniformMatrix4fv(glGetUniformLocation(p, "uLightVP"), 1, GL_FALSE, g.lightVP.m);
+        glUniform1i(glGetUniformLocation(p, "uTex"), 0);
+        glUniform1i(glGetUniformLocation(p, "uShadow"), 1);
+        Light* light = Light::main();
+        Vec3 toLight = light ? -light->transform()->forward().Normalized() : Vec3{0.3f, 0.8f, 0.2f}.Normalized();
+        Color lc = light ? light->color : Color{0.9f, 0.9f, 0.9f, 1};
+        float li = light ? light->intensity : 1.f;
+        glUniform3f(glGetUniformLocation(p, "uToLight"), toLight.x, toLight.y, toLight.z);
+        glUniform3f(glGetUniformLocation(p, "uLightColor"), lc.r * li, lc.g * li, lc.b * li);
+        glUniform3f(glGetUniformLocation(p, "uAmbient"), rs.ambient.r, rs.ambient.g, rs.ambient.b);
+        glUniform3f(glGetUniformLocation(p, "uFogColor"), rs.fogColor.r, rs.fogColor.g, rs.fogColor.b);
+        glUniform1f(glGetUniformLocation(p, "uFogDensity"), fog);
+        glUniform3f(glGetUniformLocation(p, "uCamPos"), camPos.x, camPos.y, camPos.z);
+        bool shadows = withShadows && g.shadowOn;
+        glUniform1i(glGetUniformLocation(p, "uShadowTaps"), shadows ? 4 : 0);
+        glUniform1f(glGetUniformLocation(p, "uShadowStrength"), light ? std::clamp(light->shadowStrength, 0.f, 1.f) : 0.f);
+        glUniform1f(glGetUniformLocation(p, "uShadowTexel"), g.shadowTexel);
+        glActiveTexture(GL_TEXTURE1);
+        glBindTexture(GL_TEXTURE_2D, shadows ? g.shadowTex : 0);
+        glBindSampler(1, 0);
+        DrawRuns(g, runs, false, false, &stats);
+        glEnable(GL_BLEND);
+        glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
+        glDepthMask(GL_FALSE);
+        DrawRuns(g, runs, false, true, &stats);
+    }
 
     // World sprites: particles, lines and text, blended, no depth writes, both faces.
     glDisable(GL_CULL_FACE);
     Quat cr = cam->transform()->rotation();
     Vec3 right = cr * Vec3::Right(), up = cr * Vec3::Up(), fwd = cr * Vec3::Forward();
     auto& sv = g.sprites;
+    bool spriteReady = false;
     auto flush = [&](uint32_t texture, bool onTop) {
         if (sv.empty()) return;
+        if (!spriteReady) {
+            spriteReady = true;
+            GLuint sp = SpriteProg(g);
+            if (sp) {
+                UseProgram(sp);
+                glUniformMatrix4fv(glGetUniformLocation(sp, "uViewProj"), 1, GL_FALSE, vp.m);
+                glUniform1i(glGetUniformLocation(sp, "uTex"), 0);
+                glUniform3f(glGetUniformLocation(sp, "uFogColor"), rs.fogColor.r, rs.fogColor.g, rs.fogColor.b);
+                glUniform1f(glGetUniformLocation(sp, "uFogDensity"), fog);
+                glUniform3f(glGetUniformLocation(sp, "uCamPos"), camPos.x, camPos.y, camPos.z);
+            }
+        }
+        if (!g.spriteProg) {
+            sv.clear();
+            return;
+        }
         Upload(g.spriteVbo, GL_ARRAY_BUFFER, g.spriteCap, sv.data(), sv.size() * sizeof(SpriteVertex));
         BindTexture(g, texture, false);
         if (onTop) glDisable(GL_DEPTH_TEST);
@@ -766,13 +840,6 @@ static void DrawView(RenderSystem::Gpu& g, Camera* cam, bool flipY, bool withSha
         stats.drawCalls++;
         sv.clear();
     };
-    glUseProgram(g.spriteProg);
-    GLuint sp = g.spriteProg;
-    glUniformMatrix4fv(glGetUniformLocation(sp, "uViewProj"), 1, GL_FALSE, vp.m);
-    glUniform1i(glGetUniformLocation(sp, "uTex"), 0);
-    glUniform3f(glGetUniformLocation(sp, "uFogColor"), rs.fogColor.r, rs.fogColor.g, rs.fogColor.b);
-    glUniform1f(glGetUniformLocation(sp, "uFogDensity"), fog);
-    glUniform3f(glGetUniformLocation(sp, "uCamPos"), camPos.x, camPos.y, camPos.z);
 
     uint32_t mask = uint32_t(cam->cullingMask);
     auto layerOk = [&](eng::Component* c) { return (mask & (1u << (c->gameObject()->layer & 31))) != 0; };
@@ -830,6 +897,12 @@ static void DrawView(RenderSystem::Gpu& g, Camera* cam, bool flipY, bool withSha
     glDisable(GL_BLEND);
 }
 
+// Each UI command's part of the kept indices (first, count), reused every frame.
+static std::vector<std::pair<uint32_t, uint32_t>>& UiRanges() {
+    static std::vector<std::pair<uint32_t, uint32_t>> r;
+    return r;
+}
+
 static void DrawUi(RenderSystem::Gpu& g, Window& win, FrameStats& stats) {
     DrawList& dl = FrameDrawList();
     if (dl.cmds.empty() || dl.vertices.empty() || dl.indices.empty()) return;
@@ -845,6 +918,7 @@ static void DrawUi(RenderSystem::Gpu& g, Window& win, FrameStats& stats) {
         }
         return;
     }
+    if (!UiProg(g)) return;
     int dw = win.drawableWidth(), dh = win.drawableHeight();
     float sx = float(dw) / float(std::max(1, win.width())), sy = float(dh) / float(std::max(1, win.height()));
     glBindFramebuffer(GL_FRAMEBUFFER, 0);
@@ -854,15 +928,41 @@ static void DrawUi(RenderSystem::Gpu& g, Window& win, FrameStats& stats) {
     glEnable(GL_BLEND);
     glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
     glEnable(GL_SCISSOR_TEST);
-    glUseProgram(g.uiProg);
+    UseProgram(g.uiProg);
     glUniform2f(glGetUniformLocation(g.uiProg, "uScreen"), float(win.width()), float(win.height()));
     glUniform1i(glGetUniformLocation(g.uiProg, "uTex"), 0);
     glBindVertexArray(g.uiVao);
     Upload(g.uiVbo, GL_ARRAY_BUFFER, g.uiVCap, dl.vertices.data(), dl.vertices.size() * sizeof(DrawVertex));
-    Upload(g.uiIbo, GL_ELEMENT_ARRAY_BUFFER, g.uiICap, dl.indices.data(), dl.indices.size() * 4);
+    // Triangles whose three corners are fully transparent blend nothing but still cost every
+    // pixel they cover (a faded full-screen overlay): they are left out of the upload.
+    std::vector<uint32_t>& kept = g.uiIndices;
+    kept.clear();
+    kept.reserve(dl.indices.size());
+    std::vector<std::pair<uint32_t, uint32_t>>& ranges = UiRanges();
+    ranges.clear();
     for (const DrawCmd& c : dl.cmds) {
-        if (c.indexCount == 0) continue;
-        if (size_t(c.indexOffset) + c.indexCount > dl.indices.size()) continue;  // a broken command draws nothing
+        const uint32_t first = uint32_t(kept.size());
+        if (size_t(c.indexOffset) + c.indexCount <= dl.indices.size()) {
+            for (uint32_t k = c.indexOffset, end = c.indexOffset + c.indexCount; k + 2 < end; k += 3) {
+                const uint32_t a = dl.indices[k], b = dl.indices[k + 1], d = dl.indices[k + 2];
+                if (((dl.vertices[a].rgba | dl.vertices[b].rgba | dl.vertices[d].rgba) >> 24) == 0) continue;
+                kept.insert(kept.end(), {a, b, d});
+            }
+        }
+        ranges.emplace_back(first, uint32_t(kept.size()) - first);
+    }
+    if (kept.empty()) {
+        glBindVertexArray(0);
+        glDisable(GL_SCISSOR_TEST);
+        glDisable(GL_BLEND);
+        glEnable(GL_DEPTH_TEST);
+        return;
+    }
+    Upload(g.uiIbo, GL_ELEMENT_ARRAY_BUFFER, g.uiICap, kept.data(), kept.size() * 4);
+    for (size_t ci = 0; ci < dl.cmds.size(); ++ci) {
+        const DrawCmd& c = dl.cmds[ci];
+        const uint32_t offset = ranges[ci].first, count = ranges[ci].second;
+        if (count == 0) continue;  // nothing visible (or a broken command: it draws nothing)
         // Scissor in framebuffer pixels, origin bottom left; huge rects clamp to the window.
         float x0 = std::clamp(c.clip.x, 0.f, float(win.width())), y0 = std::clamp(c.clip.y, 0.f, float(win.height()));
         float x1 = std::clamp(c.clip.x + c.clip.w, 0.f, float(win.width()));
@@ -872,7 +972,7 @@ static void DrawUi(RenderSystem::Gpu& g, Window& win, FrameStats& stats) {
         int ix1 = int(std::ceil(x1 * sx)), iy1 = int(std::ceil(y1 * sy));
         glScissor(ix, dh - iy1, ix1 - ix, iy1 - iy);
         BindTexture(g, c.texture, false);
-        glDrawElements(GL_TRIANGLES, GLsizei(c.indexCount), GL_UNSIGNED_INT, (void*)(size_t(c.indexOffset) * 4));
+        glDrawElements(GL_TRIANGLES, GLsizei(count), GL_UNSIGNED_INT, (void*)(size_t(offset) * 4));
         stats.drawCalls++;
         stats.uiCommands++;
     }
@@ -886,6 +986,7 @@ void RenderSystem::DrawFrame() {
     if (!window_ || !gpu_) return;
     Gpu& g = *gpu_;
     stats_ = FrameStats{};
+    gStateChanges = 0;
     int dw = window_->drawableWidth(), dh = window_->drawableHeight();
     if (!g.ok) {
         glBindFramebuffer(GL_FRAMEBUFFER, 0);
@@ -896,9 +997,13 @@ void RenderSystem::DrawFrame() {
     }
     Collect(g);
 
-    // Texture cameras first, so the UI can show their images this frame.
+    // Texture cameras first, so the UI can show their images this frame. The low preset
+    // refreshes them every other frame (the mini map's image keeps the last one meanwhile).
+    ++g.frames;
+    const bool texturesDue = QualityLevel() > 0 || (g.frames & 1) == 1;
     for (Camera* cam : Camera::active()) {
         if (!cam->targetTexture) continue;
+        if (!texturesDue && g.targets.count(cam->textureId())) continue;
         Gpu::Target* t = EnsureTarget(g, cam);
         glBindFramebuffer(GL_FRAMEBUFFER, t->fbo);
         glViewport(0, 0, t->w, t->h);
@@ -918,6 +1023,7 @@ void RenderSystem::DrawFrame() {
     }
     DrawUi(g, *window_, stats_);
     glBindSampler(0, 0);
+    stats_.stateChanges = gStateChanges;
 }
 
 }  // namespace render

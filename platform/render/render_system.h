@@ -23,6 +23,7 @@ struct FrameStats {
     int triangles = 0;
     int particles = 0;
     int uiCommands = 0;
+    int stateChanges = 0;   // program, texture and vertex-array binds
 };
 
 class RenderSystem : public eng::System {

@@ -5,6 +5,8 @@
 #include <stb_image.h>
 
 #include <algorithm>
+#include <cstdio>
+#include <cstring>
 #include <cmath>
 #include <filesystem>
 #include <functional>
@@ -13,6 +15,7 @@
 #include <set>
 
 #include "platform/engine/log.h"
+#include "platform/engine/settings.h"
 #include "platform/render/draw2d.h"
 
 namespace ui {
@@ -395,16 +398,8 @@ struct AtlasData {
     std::map<std::string, int> index;
 };
 
-AtlasData& Atlas() {
-    static AtlasData a;
-    if (a.texture) return a;
+void DrawAtlas(render::TextureData& t, std::map<std::string, int>& index) {
     const auto& defs = Defs();
-    int rows = int((defs.size() + kCols - 1) / kCols);
-    render::TextureData t;
-    t.width = kCols * kCell;
-    t.height = rows * kCell;
-    t.name = "ui-icons";
-    t.rgba.assign(size_t(t.width) * size_t(t.height) * 4, 0);
     constexpr int kSS = 3;  // samples per axis per pixel
     std::vector<float> px(size_t(kCell) * kCell * 4);
     for (size_t di = 0; di < defs.size(); ++di) {
@@ -443,8 +438,87 @@ AtlasData& Atlas() {
                 size_t o = (size_t(cy + (kCell - 1 - y)) * size_t(t.width) + size_t(cx + x)) * 4;
                 for (int k = 0; k < 4; ++k) t.rgba[o + size_t(k)] = uint8_t(std::lround(std::clamp(s[k], 0.f, 1.f) * 255.f));
             }
-        a.index[defs[di].name] = int(di);
+        index[defs[di].name] = int(di);
     }
+}
+
+
+// The drawn atlas is kept in the data folder's cache: drawing it by code is most of a start-up.
+// The key names the drawing's version and layout; a file that does not match it exactly (older
+// version, other layout, cut short) is drawn again and replaced.
+constexpr uint32_t kAtlasVersion = 1;  // bump whenever an icon's drawing changes
+constexpr char kAtlasMagic[8] = {'C', 'V', 'I', 'C', 'O', 'N', 'S', '1'};
+
+std::string AtlasKey() {
+    std::string k = "v" + std::to_string(kAtlasVersion) + " cell " + std::to_string(kCell) + " cols " +
+                    std::to_string(kCols) + ":";
+    for (const Def& d : Defs()) (k += d.name) += ",";
+    return k;
+}
+
+bool ReadAtlasCache(const std::string& path, const std::string& key, render::TextureData& t) {
+    std::FILE* f = std::fopen(path.c_str(), "rb");
+    if (!f) return false;
+    char magic[8] = {};
+    uint32_t keyLen = 0, w = 0, h = 0;
+    bool ok = std::fread(magic, 1, 8, f) == 8 && std::memcmp(magic, kAtlasMagic, 8) == 0 &&
+              std::fread(&keyLen, 4, 1, f) == 1 && keyLen == key.size();
+    std::string fileKey(ok ? keyLen : 0, '\0');
+    ok = ok && std::fread(fileKey.data(), 1, keyLen, f) == keyLen && fileKey == key && std::fread(&w, 4, 1, f) == 1 &&
+         std::fread(&h, 4, 1, f) == 1 && int(w) == t.width && int(h) == t.height;
+    if (ok) {
+        ok = std::fread(t.rgba.data(), 1, t.rgba.size(), f) == t.rgba.size() && std::fgetc(f) == EOF;
+    }
+    std::fclose(f);
+    return ok;
+}
+
+void WriteAtlasCache(const std::string& path, const std::string& key, const render::TextureData& t) {
+    std::error_code ec;
+    std::filesystem::create_directories(std::filesystem::path(path).parent_path(), ec);
+    const std::string tmp = path + ".tmp";
+    std::FILE* f = std::fopen(tmp.c_str(), "wb");
+    if (!f) return;  // a read-only data folder only costs the next start the drawing
+    const uint32_t keyLen = uint32_t(key.size()), w = uint32_t(t.width), h = uint32_t(t.height);
+    bool ok = std::fwrite(kAtlasMagic, 1, 8, f) == 8 && std::fwrite(&keyLen, 4, 1, f) == 1 &&
+              std::fwrite(key.data(), 1, key.size(), f) == key.size() && std::fwrite(&w, 4, 1, f) == 1 &&
+              std::fwrite(&h, 4, 1, f) == 1 && std::fwrite(t.rgba.data(), 1, t.rgba.size(), f) == t.rgba.size();
+    ok = std::fclose(f) == 0 && ok;
+    if (ok) std::filesystem::rename(tmp, path, ec);
+    if (!ok || ec) std::filesystem::remove(tmp, ec);
+}
+
+void SizeAtlas(render::TextureData& t) {
+    const int rows = int((Defs().size() + kCols - 1) / kCols);
+    t.width = kCols * kCell;
+    t.height = rows * kCell;
+    t.name = "ui-icons";
+    t.rgba.assign(size_t(t.width) * size_t(t.height) * 4, 0);
+}
+
+}  // namespace
+
+void LoadOrDrawAtlas(render::TextureData& t, bool* fromCache) {
+    const std::string path = AtlasCachePath(), key = AtlasKey();
+    SizeAtlas(t);
+    const bool cached = !path.empty() && ReadAtlasCache(path, key, t);
+    if (!cached) {
+        std::fill(t.rgba.begin(), t.rgba.end(), uint8_t(0));
+        std::map<std::string, int> index;
+        DrawAtlas(t, index);
+        if (!path.empty()) WriteAtlasCache(path, key, t);
+    }
+    if (fromCache) *fromCache = cached;
+}
+
+namespace {
+
+AtlasData& Atlas() {
+    static AtlasData a;
+    if (a.texture) return a;
+    render::TextureData t;
+    LoadOrDrawAtlas(t, nullptr);
+    for (size_t di = 0; di < Defs().size(); ++di) a.index[Defs()[di].name] = int(di);
     a.texture = render::TextureStore::Add(std::move(t));
     return a;
 }
@@ -512,6 +586,13 @@ const std::vector<std::string>& BuiltInNames() {
 }
 
 uint32_t AtlasTexture() { return Atlas().texture; }
+
+std::string AtlasCachePath() {
+    const std::string& dir = eng::StoredSettings::DataDir();
+    return dir.empty() ? std::string() : dir + "/cache/ui-icons.bin";
+}
+
+
 
 void InstallLoader() {
     if (eng::Assets::HasLoader<Sprite>()) return;

@@ -12,6 +12,7 @@
 
 #include "platform/engine/assets.h"
 #include "platform/engine/math.h"
+#include "platform/render/draw2d.h"
 
 namespace ui {
 
@@ -43,8 +44,13 @@ namespace sprites {
 //            button_frame (sliced) checkmark
 //  money:    coin cash
 const std::vector<std::string>& BuiltInNames();
-// The atlas texture (drawn on first use).
+// The atlas texture (on first use: read from the data folder's cache, else drawn and cached).
 uint32_t AtlasTexture();
+// The cache file (`<data folder>/cache/ui-icons.bin`; "" without a data folder).
+std::string AtlasCachePath();
+// The atlas's pixels: read from the cache file when it matches this build's drawing, else drawn
+// and written there (`fromCache`, when given, says which). AtlasTexture uses it once.
+void LoadOrDrawAtlas(render::TextureData& out, bool* fromCache);
 // Installs the Assets loader for ui::Sprite (idempotent).
 void InstallLoader();
 // The sprite for a name: same as eng::Assets::Get<ui::Sprite>(name).

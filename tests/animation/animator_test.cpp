@@ -457,3 +457,39 @@ TEST_F(AnimatorTest, AWarmAnimatorStepsWithoutAllocating) {
     EXPECT_EQ(AllocCounter::Allocations() - before, 0u);
     EXPECT_GT(events, 0);
 }
+
+TEST_F(AnimatorTest, FarFromTheViewPosesAreWrittenLessOftenButEventsStayOnTime) {
+    struct Case {
+        float metres;
+        int posedFrames;  // of 8 world frames
+    } cases[] = {{5.f, 8}, {30.f, 4}, {60.f, 2}};
+    for (const Case& c : cases) {
+        Animator* a = Figure(controller);
+        a->transform()->setPosition({c.metres, 0, 0});
+        a->Play("Loop");  // the walk moves the legs every frame
+        int fired = 0, firedAt = -1;
+        a->AddEvent("Loop", 0.25f, [&] { ++fired; firedAt = int(Time::frameCount()); });
+        Animator::SetViewPoint({0, 0, 0});
+        world.Step(kDt);  // the first pose after binding is always written
+        Transform* leg = BoneOf(a, "Hips/UpperLeg.L");
+        int posed = 0;
+        for (int i = 0; i < 8; ++i) {
+            uint32_t before = leg->version();
+            world.Step(kDt);
+            posed += leg->version() != before ? 1 : 0;
+        }
+        EXPECT_EQ(posed, c.posedFrames) << c.metres << " m";
+        // Driven directly, every step writes.
+        uint32_t before = leg->version();
+        a->Step(kDt);
+        EXPECT_NE(leg->version(), before) << c.metres << " m";
+        // The event at a quarter of the second-long walk comes on its frame wherever the figure is.
+        const uint64_t start = Time::frameCount();
+        while (Time::frameCount() < start + 20) world.Step(kDt);
+        EXPECT_EQ(fired, 1) << c.metres << " m";
+        EXPECT_EQ(firedAt, int(start - 10 + 15)) << c.metres << " m";
+        Animator::ClearViewPoint();
+        Destroy(a->gameObject());
+        world.Step(kDt);
+    }
+}

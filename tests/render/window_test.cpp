@@ -136,8 +136,10 @@ TEST_F(WindowTest, UiCommandsAreClippedAndBlended) {
     };
     quad(0, 0, 320, 240, 0xFFFFFFFFu, {0, 0, 100, 50});     // white, clipped to the top-left corner
     quad(200, 100, 100, 100, 0x800000FFu, {});               // half-transparent red
+    quad(0, 0, 320, 240, 0x000000FFu, {});                   // a faded-out overlay: not drawn at all
     dl.cmds.push_back({0, 0, 600, {}});                      // out of range: skipped, not read
     Frame();
+    EXPECT_EQ(rs->lastFrame().uiCommands, 2) << "only the visible commands are drawn";
     ExpectColor(At(50, 25), {1, 1, 1, 1}, "inside the clip rect");
     ExpectColor(At(150, 25), {0.08f, 0.08f, 0.09f, 1}, "outside the clip rect");
     ExpectColor(At(250, 150), {0.54f, 0.04f, 0.045f, 1}, "blended over the background");
@@ -165,9 +167,15 @@ TEST_F(WindowTest, ShadowsDarkenWhatTheSunCannotSee) {
     Vec3 lit = cam->WorldToScreenPoint({4, 0, 0.8f});
     float dark = At(int(shaded.x), int(shaded.y)).g, bright = At(int(lit.x), int(lit.y)).g;
     EXPECT_LT(dark, bright * 0.7f) << "shadowed " << dark << " lit " << bright << " at " << shaded.x << "," << shaded.y;
-    SetQualityLevel(0);  // Low: no shadows
+    SetQualityLevel(0);  // Low: no shadows, lit per vertex
+    eng::Log::SetCapture(true);
     Frame();
+    EXPECT_FALSE(eng::Log::Seen("Render: shader")) << "the vertex-lit program compiles";
+    eng::Log::SetCapture(false);
     EXPECT_NEAR(At(int(shaded.x), int(shaded.y)).g, At(int(lit.x), int(lit.y)).g, 0.03f);
+    // Lit from straight above: the ground is bright, the roof's edge facing sideways is not.
+    EXPECT_GT(bright, 0.5f);
+    EXPECT_NEAR(At(int(lit.x), int(lit.y)).g, bright, 0.08f) << "vertex lighting matches per-pixel on a flat face";
     SetQualityLevel(1);
 }
 

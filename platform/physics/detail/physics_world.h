@@ -7,6 +7,7 @@
 #include <memory>
 #include <vector>
 
+#include "platform/physics/detail/slab.h"
 #include "platform/physics/physics.h"
 
 namespace phys {
@@ -375,8 +376,9 @@ inline bool PhysicsWorld::Unchanged(const ColliderState* cs, bool full) {
 
 template <class F>
 void PhysicsWorld::VisitLayers(int mask, eng::Vec3 o, eng::Vec3 d, float limit, eng::Vec3 ext, F&& f) {
+    const float od[3] = {o.x, o.y, o.z};
     float inv[3];
-    for (int i = 0; i < 3; ++i) inv[i] = d[i] == 0 ? 1e30f : 1.f / d[i];
+    for (int i = 0; i < 3; ++i) inv[i] = detail::InverseAxis(d[i]);
     uint32_t m = uint32_t(mask) & layerUsed_;
     while (m) {
         int l = __builtin_ctz(m);
@@ -388,20 +390,13 @@ void PhysicsWorld::VisitLayers(int mask, eng::Vec3 o, eng::Vec3 d, float limit, 
         while (!stack_.empty()) {
             const btDbvtNode* n = stack_.back();
             stack_.pop_back();
-            // Slab test of the segment against the node's bounds grown by ext.
+            // The segment against the node's bounds grown by ext.
             const btVector3& mn = n->volume.Mins();
             const btVector3& mx = n->volume.Maxs();
+            const float lo[3] = {float(mn[0]) - ext[0], float(mn[1]) - ext[1], float(mn[2]) - ext[2]};
+            const float hi[3] = {float(mx[0]) + ext[0], float(mx[1]) + ext[1], float(mx[2]) + ext[2]};
             float t0 = 0, t1 = limit;
-            bool miss = false;
-            for (int i = 0; i < 3; ++i) {
-                float lo = float(mn[i]) - ext[i], hi = float(mx[i]) + ext[i];
-                float a = (lo - o[i]) * inv[i], b = (hi - o[i]) * inv[i];
-                if (a > b) std::swap(a, b);
-                if (a > t0) t0 = a;
-                if (b < t1) t1 = b;
-                if (t0 > t1) { miss = true; break; }
-            }
-            if (miss) continue;
+            if (!detail::SlabWalk(od, inv, lo, hi, t0, t1)) continue;
             if (n->isleaf()) {
                 f(static_cast<ColliderState*>(n->data), limit);
             } else {

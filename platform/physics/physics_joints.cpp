@@ -1,0 +1,149 @@
+// Joints between rigid bodies.
+#include "platform/physics/detail/world_helpers.h"
+
+#include <algorithm>
+#include <cstring>
+
+#include "platform/engine/log.h"
+#include "platform/engine/time.h"
+#include "platform/engine/world.h"
+
+namespace phys {
+
+using eng::Quat;
+using eng::Vec3;
+using namespace phys::detail;
+
+// ---- joints ----
+
+void PhysicsWorld::AddJoint(Joint* j) {
+    if (j->state_) return;
+    auto js = std::make_unique<JointState>();
+    js->j = j;
+    j->state_ = js.get();
+    joints_.push_back(std::move(js));
+    jointsDirty_ = true;
+}
+
+void PhysicsWorld::DestroyJoint(JointState* js) {
+    if (js->c) {
+        world->removeConstraint(js->c.get());
+        js->c.reset();
+    }
+    js->a = js->b = nullptr;
+    js->built = false;
+    jointsDirty_ = true;
+}
+
+void PhysicsWorld::RemoveJoint(Joint* j) {
+    JointState* js = j->state_;
+    if (!js) return;
+    DestroyJoint(js);
+    j->state_ = nullptr;
+    auto it = std::find_if(joints_.begin(), joints_.end(), [js](auto& p) { return p.get() == js; });
+    if (it != joints_.end()) joints_.erase(it);
+}
+
+namespace {
+btMatrix3x3 BasisFrom(Vec3 x, Vec3 y) {
+    Vec3 ax = x.Normalized();
+    if (ax == Vec3{}) ax = {1, 0, 0};
+    Vec3 ay = Vec3::ProjectOnPlane(y, ax).Normalized();
+    if (ay == Vec3{}) {
+        ay = Vec3::ProjectOnPlane(std::fabs(ax.y) < 0.9f ? Vec3{0, 1, 0} : Vec3{1, 0, 0}, ax).Normalized();
+    }
+    Vec3 az = Vec3::Cross(ax, ay);
+    return btMatrix3x3(ax.x, ay.x, az.x, ax.y, ay.y, az.y, ax.z, ay.z, az.z);
+}
+}  // namespace
+
+void PhysicsWorld::BuildJoints(float dt) {
+    if (!jointsDirty_ && joints_.empty()) return;
+    bool allBuilt = true;
+    for (auto& up : joints_) {
+        JointState* js = up.get();
+        Joint* j = js->j;
+        if (js->built && !(js->builtWith == j->connectedBody)) DestroyJoint(js);
+        if (js->built || j->broken_) continue;
+        Rigidbody* ra = j->GetComponent<Rigidbody>();
+        BodyState* a = ra ? ra->state_ : nullptr;
+        Rigidbody* rbB = j->connectedBody.get();
+        BodyState* b = rbB ? rbB->state_ : nullptr;
+        if (!a || (rbB && !b) || a == b) {
+            allBuilt = false;
+            continue;
+        }
+        auto* bodyA = static_cast<btRigidBody*>(a->obj.get());
+        btRigidBody& bodyB = b ? *static_cast<btRigidBody*>(b->obj.get()) : btTypedConstraint::getFixedBody();
+        btTransform TA = bodyA->getWorldTransform();
+        btTransform TB = b ? bodyB.getWorldTransform() : btTransform::getIdentity();
+        Vec3 anchorW = j->transform()->TransformPoint(j->anchor);
+        Vec3 connW = anchorW;
+        if (!j->autoConfigureConnectedAnchor) connW = rbB ? rbB->transform()->TransformPoint(j->connectedAnchor) : j->connectedAnchor;
+        else j->connectedAnchor = rbB ? rbB->transform()->InverseTransformPoint(anchorW) : anchorW;
+        btMatrix3x3 basisW = btMatrix3x3::getIdentity();
+        float twistMid = 0, twistSpan = 0;
+        switch (j->kind_) {
+            case Joint::Kind::Fixed: break;
+            case Joint::Kind::Hinge: {
+                auto* h = static_cast<HingeJoint*>(j);
+                Vec3 axis = j->transform()->TransformDirection(h->axis);
+                // The hinge turns about the frames' z axis.
+                btMatrix3x3 m = BasisFrom(axis, Vec3::Cross(axis, Vec3{0, 1, 0}) == Vec3{} ? Vec3{1, 0, 0} : Vec3::Cross(axis, Vec3{0, 1, 0}));
+                btVector3 x = m.getColumn(0), y = m.getColumn(1), z = m.getColumn(2);
+                basisW = btMatrix3x3(y.x(), z.x(), x.x(), y.y(), z.y(), x.y(), y.z(), z.z(), x.z());
+                break;
+            }
+            case Joint::Kind::Character: {
+                auto* cj = static_cast<CharacterJoint*>(j);
+                basisW = BasisFrom(j->transform()->TransformDirection(cj->axis), j->transform()->TransformDirection(cj->swingAxis));
+                twistMid = (cj->lowTwistLimit + cj->highTwistLimit) * 0.5f;
+                twistSpan = std::fabs(cj->highTwistLimit - cj->lowTwistLimit) * 0.5f;
+                break;
+            }
+        }
+        btTransform frameW(basisW, B(anchorW));
+        btTransform frameWB(basisW, B(connW));
+        btTransform fa = TA.inverse() * frameW;
+        btTransform fb = TB.inverse() * frameWB;
+        std::unique_ptr<btTypedConstraint> c;
+        switch (j->kind_) {
+            case Joint::Kind::Fixed: c = std::make_unique<btFixedConstraint>(*bodyA, bodyB, fa, fb); break;
+            case Joint::Kind::Hinge: {
+                auto* h = static_cast<HingeJoint*>(j);
+                auto hc = std::make_unique<btHingeConstraint>(*bodyA, bodyB, fa, fb);
+                if (h->useLimits) hc->setLimit(h->minLimit * eng::kDeg2Rad, h->maxLimit * eng::kDeg2Rad);
+                c = std::move(hc);
+                break;
+            }
+            case Joint::Kind::Character: {
+                auto* cj = static_cast<CharacterJoint*>(j);
+                // Bullet's twist range is symmetric: centre the frame in the authored range.
+                btTransform mid(btQuaternion(btVector3(1, 0, 0), twistMid * eng::kDeg2Rad));
+                auto ct = std::make_unique<btConeTwistConstraint>(*bodyA, bodyB, fa * mid, fb);
+                ct->setLimit(std::max(0.01f, cj->swing1Limit) * eng::kDeg2Rad, std::max(0.01f, cj->swing2Limit) * eng::kDeg2Rad,
+                             std::max(0.01f, twistSpan) * eng::kDeg2Rad);
+                c = std::move(ct);
+                break;
+            }
+        }
+        if (std::isfinite(j->breakForce)) c->setBreakingImpulseThreshold(std::max(0.f, j->breakForce) * dt);
+        js->a = a;
+        js->b = b;
+        // A joined body takes part in the solver, so it cannot float.
+        for (BodyState* x : {a, b})
+            if (x && x->floating) {
+                RemoveFromWorld(x);
+                AddToWorld(x);
+            }
+        world->addConstraint(c.get(), !j->enableCollision);
+        js->c = std::move(c);
+        js->builtWith = j->connectedBody;
+        js->built = true;
+        bodyA->activate(true);
+        if (b) bodyB.activate(true);
+    }
+    jointsDirty_ = !allBuilt;
+}
+
+}  // namespace phys
