@@ -1,11 +1,74 @@
 #include "platform/image/image_decode.h"
 
 #include <stb_image.h>
+#include <zlib.h>
 
 #include <algorithm>
 #include <climits>
 
 namespace image {
+
+namespace {
+
+uint32_t Be32(const uint8_t* p) { return (uint32_t(p[0]) << 24) | (uint32_t(p[1]) << 16) | (uint32_t(p[2]) << 8) | p[3]; }
+
+// stb inflates a PNG's whole pixel stream into a buffer that grows as needed, so a few hundred
+// kilobytes can ask for gigabytes. Inflate it here first into a small scratch buffer, counting,
+// and refuse a stream that expands beyond what the declared size can need.
+std::string CheckPngStream(const uint8_t* bytes, size_t size, uint32_t w, uint32_t h) {
+    size_t pos = 8;
+    uint8_t depth = 8, colour = 6;
+    bool inflating = false;
+    z_stream z{};
+    if (inflateInit(&z) != Z_OK) return "cannot check the PNG stream";
+    static constexpr int kChannels[] = {1, 0, 3, 1, 2, 0, 4};
+    size_t limit = 0, total = 0;
+    std::vector<uint8_t> scratch(64 * 1024);
+    std::string problem;
+    while (problem.empty() && pos + 12 <= size) {
+        uint32_t len = Be32(bytes + pos);
+        const uint8_t* type = bytes + pos + 4;
+        if (len > size - pos - 12) {
+            problem = "PNG image is truncated (a chunk runs past the end)";
+            break;
+        }
+        const uint8_t* data = bytes + pos + 8;
+        if (std::equal(type, type + 4, "IHDR") && len >= 13) {
+            depth = data[8];
+            colour = data[9];
+            int ch = colour < 7 ? kChannels[colour] : 0;
+            size_t rowBytes = (size_t(w) * size_t(ch ? ch : 4) * size_t(depth ? depth : 16) + 7) / 8 + 1;
+            limit = rowBytes * size_t(h) * 2 + 4096;  // interlacing adds a little per pass
+        } else if (std::equal(type, type + 4, "IDAT")) {
+            inflating = true;
+            z.next_in = const_cast<uint8_t*>(data);
+            z.avail_in = len;
+            while (z.avail_in > 0) {
+                z.next_out = scratch.data();
+                z.avail_out = uInt(scratch.size());
+                int rc = inflate(&z, Z_NO_FLUSH);
+                total += scratch.size() - z.avail_out;
+                if (total > limit) {
+                    problem = "PNG pixel data expands beyond its declared size";
+                    break;
+                }
+                if (rc == Z_STREAM_END) break;
+                if (rc != Z_OK) {
+                    problem = "PNG pixel data is corrupt";
+                    break;
+                }
+            }
+        } else if (std::equal(type, type + 4, "IEND")) {
+            break;
+        }
+        pos += size_t(len) + 12;
+    }
+    inflateEnd(&z);
+    if (problem.empty() && !inflating) problem = "PNG has no pixel data";
+    return problem;
+}
+
+}  // namespace
 
 DecodedImage DecodeImage(const void* data, size_t size, const DecodeLimits& limits) {
     DecodedImage out;
@@ -20,6 +83,22 @@ DecodedImage DecodeImage(const void* data, size_t size, const DecodeLimits& limi
     }
     auto* bytes = static_cast<const stbi_uc*>(data);
     int w = 0, h = 0, n = 0;
+    // stb refuses giant PNG headers itself but only says "unknown image type"; read the
+    // declared size from IHDR so the log says what was wrong.
+    if (size >= 24 && bytes[0] == 0x89 && bytes[1] == 'P' && std::equal(bytes + 12, bytes + 16, "IHDR")) {
+        uint32_t pw = Be32(bytes + 16), ph = Be32(bytes + 20);
+        if (pw == 0 || ph == 0 || pw > uint32_t(limits.maxWidth) || ph > uint32_t(limits.maxHeight)) {
+            out.error = "image declares " + std::to_string(pw) + "x" + std::to_string(ph) + ", over the limit of " +
+                        std::to_string(limits.maxWidth) + "x" + std::to_string(limits.maxHeight);
+            return out;
+        }
+    }
+    if (size >= 24 && bytes[0] == 0x89 && bytes[1] == 'P') {
+        if (std::string p = CheckPngStream(bytes, size, Be32(bytes + 16), Be32(bytes + 20)); !p.empty()) {
+            out.error = p;
+            return out;
+        }
+    }
     if (!stbi_info_from_memory(bytes, int(size), &w, &h, &n)) {
         const char* why = stbi_failure_reason();
         out.error = std::string("not a readable image (") + (why ? why : "unknown format") + ")";

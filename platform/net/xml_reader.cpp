@@ -89,6 +89,10 @@ XmlDocument XmlDocument::Parse(std::string_view text, size_t maxBytes) {
                    std::to_string(maxBytes);
         return d;
     }
+    if (text.find_first_not_of(" \t\r\n") == std::string_view::npos) {
+        d.error_ = "empty document";
+        return d;
+    }
     if (std::string why = FindRefusal(text); !why.empty()) {
         d.error_ = why;
         return d;
