@@ -27,6 +27,7 @@
 namespace app {
 
 void RegisterUiScenarioSteps();  // scenario_ui.cpp
+void ApplyCatalogueOptions(const Options& o);  // app_crosspromo.cpp
 
 using json = nlohmann::json;
 
@@ -107,6 +108,7 @@ int Main(int argc, char** argv) {
     eng::Log::SetCapture(!o.scenario.empty());
     eng::Random::Seed(o.seed);
     RegisterAllTypes();
+    ApplyCatalogueOptions(o);
 
     if (o.checkContent) {
         auto errors = eng::SceneLoader::CheckContent();
@@ -191,6 +193,7 @@ int Main(int argc, char** argv) {
         } else {
             report["scenario"] = "passed";
         }
+        if (!o.screenshot.empty() && !fe.SaveScreenshot(o.screenshot)) exitCode = 1;
     } else {
         int screenshotFrames = o.frames.value_or(30);
         double nextSample = 0;

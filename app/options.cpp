@@ -30,6 +30,8 @@ Headless and tests:
   --check-content           validate every file in content/ and exit
   --screenshot FILE         render --frames N (default 30) frames and save a PNG
   --bench NAME              run a benchmark workload (waves-N, soldiers-N, render, render-gameplay)
+  --catalogue URL           fetch the more-games catalogue from URL instead of the content's
+  --allow-loopback-http     tests only: also fetch plain http from 127.0.0.1 (nowhere else)
 
 Files:
   --content DIR             content folder (default: the one built in)
@@ -85,6 +87,8 @@ std::optional<Options> ParseOptions(int argc, char** argv, std::string& error) {
         else if (a == "--width") { if (!number("--width", d)) return std::nullopt; o.width = int(d); }
         else if (a == "--height") { if (!number("--height", d)) return std::nullopt; o.height = int(d); }
         else if (a == "--verbose") o.verbose = true;
+        else if (a == "--catalogue") { if (!(v = value("--catalogue"))) return std::nullopt; o.catalogue = v; }
+        else if (a == "--allow-loopback-http") o.allowLoopbackHttp = true;
         else {
             error = "unknown option \"" + std::string(a) + "\" (see --help)";
             return std::nullopt;

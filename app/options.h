@@ -27,6 +27,8 @@ struct Options {
     int fpsCap = 0;
     int width = 1280, height = 720;
     bool verbose = false;
+    std::string catalogue;          // more-games catalogue address instead of the content's
+    bool allowLoopbackHttp = false; // tests: plain http to 127.0.0.1 only
 };
 
 // Parses argv; on a bad flag returns nullopt and fills `error`.

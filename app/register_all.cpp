@@ -1,6 +1,7 @@
 #include "app/register_all.h"
 
 #include "core/register.h"
+#include "crosspromo/register.h"
 #include "enemy/register.h"
 #include "hud/register.h"
 #include "hud/register_dialogs.h"
@@ -52,6 +53,7 @@ void RegisterAllTypes() {
     RegisterHudTypes();
     RegisterMissionsTypes();
     RegisterMenuTypes();
+    RegisterCrossPromoTypes();
 }
 
 void InstallAllSystems(eng::World& world) {

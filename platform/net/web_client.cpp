@@ -29,6 +29,7 @@ const char* OutcomeName(Outcome o) {
         case Outcome::WrongType: return "wrong content type";
         case Outcome::TooLarge: return "too large";
         case Outcome::TooManyRedirects: return "too many redirects";
+        case Outcome::BadImage: return "bad image";
     }
     return "?";
 }
@@ -120,7 +121,20 @@ struct WebClient::Impl {
 
     std::vector<std::unique_ptr<Job>> active;      // worker only
 
+    // Decodes an image body on this thread; false (and a BadImage answer) when it does not.
+    static bool Decode(const Job& job, Response& r) {
+        if (!r.ok() || !job.req.decodeImage || r.image.ok) return true;
+        r.image = image::DecodeImage(r.body.data(), r.body.size(), job.req.imageLimits);
+        r.body.clear();
+        r.body.shrink_to_fit();
+        if (r.image.ok) return true;
+        r.outcome = Outcome::BadImage;
+        r.error = job.req.url + ": " + r.image.error;
+        return false;
+    }
+
     void Finish(Job& job, Response r) {
+        Decode(job, r);
         r.url = job.req.url;
         std::lock_guard<std::mutex> lock(mu);
         done[job.id] = std::move(r);
@@ -238,10 +252,12 @@ struct WebClient::Impl {
                                                 (job.req.kind == BodyKind::Image ? "an image" : "an XML document"));
         r.outcome = Outcome::Ok;
         r.body = std::move(job.body);
+        std::string encoded = job.req.decodeImage && cache && job.req.useCache ? r.body : std::string();
+        if (!Decode(job, r)) return r;  // what does not decode is not kept
         if (cache && job.req.useCache) {
             CacheEntry c;
             c.url = url;
-            c.body = r.body;
+            c.body = job.req.decodeImage ? std::move(encoded) : r.body;
             c.contentType = r.contentType;
             c.etag = Header(e, "ETag");
             c.lastModified = Header(e, "Last-Modified");

@@ -22,6 +22,8 @@
 #include <optional>
 #include <string>
 
+#include "platform/image/image_decode.h"
+
 namespace net {
 
 enum class BodyKind {
@@ -34,6 +36,10 @@ struct Request {
     BodyKind kind = BodyKind::Document;
     size_t maxBytes = 256 * 1024;  // body cap, bytes
     bool useCache = true;          // when the client has a cache folder
+    // Images: decode on the worker with these limits (Response::image); a body that does not
+    // decode is a BadImage failure and is not cached.
+    bool decodeImage = false;
+    image::DecodeLimits imageLimits;
 };
 
 enum class Outcome {
@@ -45,6 +51,7 @@ enum class Outcome {
     WrongType,        // content type not plausible for the kind (an HTML page for the catalogue)
     TooLarge,         // body over the cap
     TooManyRedirects,
+    BadImage,         // the image did not decode within its limits
 };
 const char* OutcomeName(Outcome o);
 
@@ -58,6 +65,7 @@ struct Response {
     std::string error;        // for the log: what went wrong, naming the address
     bool fromCache = false;   // served from the disk cache (fresh, revalidated or stale)
     bool stale = false;       // the network failed and the last good copy was served
+    image::DecodedImage image;  // with Request::decodeImage (the body is then dropped)
 };
 
 struct ClientOptions {
