@@ -54,6 +54,7 @@ eng::Routine MoreGames_Loading::Run() {
     data->SetGameIndex();
     co_await eng::WaitUntil([data] { return !data || data->IsReady(); });
     if (!data) co_return;
+    int picked = data->gameIndex;
     myData = data->LoadingData();
     hasData = true;
     ShowStatus("", 1.f, false);
@@ -67,6 +68,20 @@ eng::Routine MoreGames_Loading::Run() {
         s->gameObject()->SetActive(myData.splash != nullptr);
     }
     if (ui::Image* s = stars.get()) s->fillAmount = myData.rateValue;
+    // The screenshot may come after the icon: show it when it does.
+    while (!myData.splash) {
+        MoreGameData* d = data.get();
+        if (!d) co_return;
+        if (d->HasScreenshot(picked)) {
+            myData.splash = MoreGameData::SpriteOf(d->ScreenShots_Saved[size_t(picked)]);
+            if (ui::Image* s = splash.get()) {
+                s->overrideSprite = myData.splash;
+                s->gameObject()->SetActive(true);
+            }
+        }
+        if (d->Settled()) co_return;
+        co_await eng::NextFrame{};
+    }
 }
 
 void MoreGames_Loading::OnDownloadButtonClick() {

@@ -3,7 +3,8 @@
 // of the catalogue picked at random, with a download button that opens its store page.
 //
 // It picks only among games whose icon has arrived (waiting for one that never comes would
-// leave the panel empty for good), skips a screenshot that did not arrive, shows the loading
+// leave the panel empty for good), skips a screenshot that did not arrive (and shows one that
+// arrives after the icon), shows the loading
 // progress meanwhile, and says "No games available" when the catalogue failed or finished
 // without a single icon (no network, a refused document).
 #include <string>

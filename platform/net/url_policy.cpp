@@ -8,6 +8,7 @@ namespace net {
 
 namespace {
 std::atomic<bool> g_loopbackHttp{false};
+std::atomic<bool> g_internet{false};
 }  // namespace
 
 bool IsLoopbackHttp(std::string_view url) {
@@ -21,10 +22,19 @@ bool IsLoopbackHttp(std::string_view url) {
 bool IsFetchAllowed(std::string_view url, std::string* why) {
     if (LoopbackHttpAllowed() && IsLoopbackHttp(url)) return true;
     std::string detail;
-    if (eng::IsWellFormedHttpsUrl(url, &detail)) return true;
-    if (why) *why = "refused address (" + detail + ")";
-    return false;
+    if (!eng::IsWellFormedHttpsUrl(url, &detail)) {
+        if (why) *why = "refused address (" + detail + ")";
+        return false;
+    }
+    if (!InternetAllowed()) {
+        if (why) *why = "network off in this run (only interactive sessions go online)";
+        return false;
+    }
+    return true;
 }
+
+void AllowInternet(bool allow) { g_internet = allow; }
+bool InternetAllowed() { return g_internet; }
 
 void AllowLoopbackHttpForTests(bool allow) { g_loopbackHttp = allow; }
 bool LoopbackHttpAllowed() { return g_loopbackHttp; }

@@ -20,4 +20,11 @@ bool IsFetchAllowed(std::string_view url, std::string* why = nullptr);
 void AllowLoopbackHttpForTests(bool allow);
 bool LoopbackHttpAllowed();
 
+// Whether anything beyond the loopback address may be contacted at all. Off until the game
+// turns it on for an interactive session, so tests, headless runs, scenarios, benches and
+// screenshots never reach out (not even for a name lookup); the catalogue then reports nothing
+// available.
+void AllowInternet(bool allow);
+bool InternetAllowed();
+
 }  // namespace net

@@ -4,7 +4,8 @@
 // once per frame and never waits on the network.
 //
 // Every transfer is treated as hostile input:
-//  * only addresses IsFetchAllowed() accepts (https; loopback http under the test switch), with
+//  * only addresses IsFetchAllowed() accepts (https while the network is on; loopback http under
+//    the test switch), with
 //    TLS verification on, at most 3 redirects, each https (CURLOPT_PROTOCOLS_STR and
 //    CURLOPT_REDIR_PROTOCOLS_STR);
 //  * connect and total timeouts and a low-speed limit;

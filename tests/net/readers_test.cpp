@@ -33,6 +33,7 @@ TEST(UrlPolicy, HttpsOnlyAndLoopbackHttpOnlyUnderTheTestSwitch) {
         {"https://games.example.com:99999/", false, false},
         {"https://-bad.example.com/", false, false},
     };
+    net::AllowInternet(true);  // only the rule is asked here; nothing is fetched
     for (const Case& c : cases) {
         net::AllowLoopbackHttpForTests(false);
         EXPECT_EQ(net::IsFetchAllowed(c.url), c.normal) << c.url;
@@ -40,6 +41,8 @@ TEST(UrlPolicy, HttpsOnlyAndLoopbackHttpOnlyUnderTheTestSwitch) {
         EXPECT_EQ(net::IsFetchAllowed(c.url), c.testSwitch) << c.url << " (test switch)";
     }
     net::AllowLoopbackHttpForTests(false);
+    net::AllowInternet(false);
+    EXPECT_FALSE(net::IsFetchAllowed("https://games.example.com/more.xml")) << "tests never go online";
     std::string longUrl = "https://games.example.com/" + std::string(eng::kMaxUrlLength, 'a');
     EXPECT_FALSE(eng::IsWellFormedHttpsUrl(longUrl));
 }
