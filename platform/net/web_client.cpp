@@ -284,6 +284,7 @@ struct WebClient::Impl {
                 std::lock_guard<std::mutex> lock(mu);
                 if (stop) break;
                 for (Id c : cancels) {
+                    if (done.erase(c)) continue;  // it finished just before the cancel got here
                     auto q = std::find_if(queued.begin(), queued.end(), [c](auto& j) { return j->id == c; });
                     if (q != queued.end()) {
                         queued.erase(q);

@@ -159,6 +159,15 @@ TEST_F(MoreGamesTest, TheScreensFillFromTheCatalogueWithProgressMeanwhile) {
     MoreGames_Loading* panel = MakePanel();
     MoreGames_MainMenu* rotation = MakeRotation();
     GetData* thumbs = MakeThumbnails();
+    eng::GameObject* iconRoot = Child("IconShow");
+    auto* iconShow = iconRoot->AddComponent<IconShow>();
+    eng::GameObject* iconButton = Child("IconButton", iconRoot);
+    iconButton->AddComponent<ui::Image>();
+    iconShow->iconButton = iconButton->AddComponent<ui::Button>();
+    iconShow->glow = Child("Glow", iconRoot);
+    world.Step(1.f / 60);
+    EXPECT_FALSE(iconButton->activeSelf()) << "hidden until an icon arrives";
+    EXPECT_FALSE(iconShow->glow->activeSelf());
     std::vector<std::string> statuses;
     ASSERT_TRUE(RunUntil([&] {
         if (panel->statusText->gameObject()->activeSelf()) statuses.push_back(panel->statusText->text);
@@ -197,6 +206,13 @@ TEST_F(MoreGamesTest, TheScreensFillFromTheCatalogueWithProgressMeanwhile) {
     }
     thumbs->LevelThumbnails[2]->Click();
     EXPECT_EQ(eng::Application::lastOpenedUrl(), thumbs->playStoreLinks[2]);
+
+    EXPECT_TRUE(iconButton->activeSelf());
+    EXPECT_TRUE(iconShow->glow->activeSelf());
+    EXPECT_NE(iconButton->GetComponent<ui::Image>()->overrideSprite, nullptr);
+    iconShow->iconButton->Click();
+    EXPECT_EQ(eng::Application::lastOpenedUrl(), iconShow->iconLink);
+    EXPECT_EQ(iconShow->iconLink.rfind("https://store.example.invalid/app/", 0), 0u);
 }
 
 TEST_F(MoreGamesTest, WithNoNetworkOrNoIconsNothingIsShownAndThePanelSaysSo) {
