@@ -1,5 +1,6 @@
 #include "crosspromo/catalogue.h"
 
+#include <algorithm>
 #include <charconv>
 #include <cmath>
 
@@ -17,6 +18,17 @@ std::string_view Trim(std::string_view s) {
 
 }  // namespace
 
+std::string Printable(std::string_view text, size_t maxBytes) {
+    size_t n = std::min(maxBytes, text.size());
+    // Cutting inside a character: back up to its first byte and cut before it.
+    if (n < text.size())
+        while (n > 0 && (static_cast<unsigned char>(text[n]) & 0xC0) == 0x80) --n;
+    std::string out(text.substr(0, n));
+    for (char& c : out)
+        if (static_cast<unsigned char>(c) < 0x20 || c == 0x7f) c = ' ';
+    return out;
+}
+
 CatalogueParse ParseCatalogue(std::string_view text) {
     CatalogueParse out;
     net::XmlDocument doc = net::XmlDocument::Parse(text, kMaxDocumentBytes);
@@ -29,13 +41,13 @@ CatalogueParse ParseCatalogue(std::string_view text) {
         out.error = "not a games catalogue (no MoreGames/Android element)";
         return out;
     }
-    out.account = std::string(Trim(android.Child("AccountName").Text()));
+    out.account = Printable(Trim(android.Child("AccountName").Text()), kMaxNameBytes);
     auto games = android.Children("Game");
     out.listed = games.size();
     size_t skipped = 0;
     for (const net::XmlNode& g : games) {
         CatalogueGame c;
-        c.name = std::string(Trim(g.Child("GameName").Text()));
+        c.name = Printable(Trim(g.Child("GameName").Text()), kMaxNameBytes);
         c.icon = std::string(Trim(g.Child("GameIcon").Text()));
         c.screenshot = std::string(Trim(g.Child("GameScreenshot").Text()));
         c.link = std::string(Trim(g.Child("PlayStoreLink").Text()));

@@ -13,6 +13,7 @@ inline constexpr size_t kMaxDocumentBytes = 256 * 1024;  // the catalogue docume
 inline constexpr size_t kMaxImageBytes = 2u << 20;       // one icon or screenshot, encoded
 inline constexpr int kMaxImageSide = 2048;               // pixels, declared and decoded
 inline constexpr size_t kDecodedBudgetBytes = 64u << 20; // all images of one catalogue, RGBA
+inline constexpr size_t kMaxNameBytes = 64;              // a title or account name as shown
 
 struct CatalogueGame {
     std::string name, icon, screenshot, link, rating;
@@ -29,7 +30,8 @@ struct CatalogueParse {
 
 // MoreGames/Android/{AccountName, Game/{GameName, GameIcon, GameScreenshot, PlayStoreLink,
 // GameRatting}}. A missing child reads as "", a game without a name and without an icon is
-// skipped, at most kMaxGames are kept. A document that is not that shape is refused.
+// skipped, at most kMaxGames are kept. Names are cut to kMaxNameBytes (at a character
+// boundary) with control characters turned to spaces. A document not of that shape is refused.
 CatalogueParse ParseCatalogue(std::string_view text);
 
 // The star bar's fill for a rating out of 5: rating * 2 / 10, clamped to 0..1. Parsed the same
@@ -39,5 +41,9 @@ float RatingFill(std::string_view rating);
 // Positions at which `title` and `product` have the same character, compared over the shorter
 // of the two lengths.
 int SameCharacterCount(std::string_view title, std::string_view product);
+
+// Text from the document made safe to show or log: control characters become spaces, and it is
+// cut to at most `maxBytes` without splitting a UTF-8 character.
+std::string Printable(std::string_view text, size_t maxBytes);
 
 }  // namespace crosspromo

@@ -136,6 +136,10 @@ struct WebClient::Impl {
     void Finish(Job& job, Response r) {
         Decode(job, r);
         r.url = job.req.url;
+        // Errors name addresses that came from downloads: keep them one printable line.
+        if (r.error.size() > 600) r.error.resize(600);
+        for (char& c : r.error)
+            if (static_cast<unsigned char>(c) < 0x20 || static_cast<unsigned char>(c) > 0x7e) c = '?';
         std::lock_guard<std::mutex> lock(mu);
         done[job.id] = std::move(r);
         --pending;

@@ -371,6 +371,16 @@ TEST(MoreGamesRules, RatingsAndSelfPromotionCountAreReadSafely) {
     EXPECT_EQ(crosspromo::SameCharacterCount("Corventa: Hold the Line", "Corv"), 4);
     EXPECT_EQ(crosspromo::SameCharacterCount("", "Corventa"), 0);
     EXPECT_EQ(crosspromo::SameCharacterCount("Xorventa", "Corventa"), 7) << "every matching position, not a prefix";
+    // Names as shown: one line, bounded, never half a character.
+    std::string longName = std::string(62, 'a') + "\xc3\xa9\xc3\xa9";  // "...éé": the cut falls inside the first é
+    EXPECT_EQ(crosspromo::Printable(longName, 63), std::string(62, 'a'));
+    EXPECT_EQ(crosspromo::Printable(longName, 64), std::string(62, 'a') + "\xc3\xa9");
+    EXPECT_EQ(crosspromo::Printable("Line\nBreak\tTab", 64), "Line Break Tab");
+    auto p = crosspromo::ParseCatalogue("<MoreGames><Android><AccountName>A\nB</AccountName><Game><GameName>" +
+                                        std::string(500, 'x') + "</GameName></Game></Android></MoreGames>");
+    ASSERT_TRUE(p.ok);
+    EXPECT_EQ(p.account, "A B");
+    EXPECT_EQ(p.games.at(0).name.size(), crosspromo::kMaxNameBytes);
 }
 
 TEST(MoreGamesLinks, OnlyWellFormedHttpsOpens) {
