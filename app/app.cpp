@@ -40,6 +40,7 @@
 namespace app {
 
 void RegisterUiScenarioSteps();  // scenario_ui.cpp
+void ApplyCatalogueOptions(const Options& o);  // app_crosspromo.cpp
 
 using json = nlohmann::json;
 
@@ -354,6 +355,7 @@ int Main(int argc, char** argv) {
         eng::Log::SetCapture(!o.scenario.empty());
         eng::Random::Seed(o.seed);
         RegisterAllTypes();
+        ApplyCatalogueOptions(o);
     }
     int code = 0;
     for (const Mode& m : kModes) {

@@ -38,6 +38,8 @@ Headless and tests:
   --monkey N                send N seeded random key, mouse, touch and pad events (--seed)
   --bench NAME              run a benchmark workload (waves-N, soldiers-N, render, render-gameplay)
   --preset low|medium|high  graphics preset (render benches and the window)
+  --catalogue URL           fetch the more-games catalogue from URL instead of the content's
+  --allow-loopback-http     tests only: also fetch plain http from 127.0.0.1 (nowhere else)
 
 Files:
   --content DIR             content folder (default: the one built in)
@@ -109,6 +111,8 @@ std::optional<Options> ParseOptions(int argc, char** argv, std::string& error) {
     cli.add_option("--width", o.width)->check(CLI::Range(64, 16384));
     cli.add_option("--height", o.height)->check(CLI::Range(64, 16384));
     cli.add_flag("--verbose", o.verbose);
+    cli.add_option("--catalogue", o.catalogue)->check(notAFlag);
+    cli.add_flag("--allow-loopback-http", o.allowLoopbackHttp);
     cli.add_option("--preset", o.preset)->check(CLI::IsMember({"low", "medium", "high"}));
     cli.add_option("--monkey", o.monkeyEvents)->check(wholeU64)->check(CLI::Range(uint64_t(1), uint64_t(100000000)));
     try {

@@ -32,6 +32,8 @@ struct Options {
     bool verbose = false;
     uint64_t monkeyEvents = 0;   // random input events to send (0 = no monkey), seeded by `seed`
     std::string preset;          // graphics preset: low, medium, high ("" = the stored one)
+    std::string catalogue;          // more-games catalogue address instead of the content's
+    bool allowLoopbackHttp = false; // tests: plain http to 127.0.0.1 only
 };
 
 // Parses argv; on a bad flag returns nullopt and fills `error`.

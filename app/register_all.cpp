@@ -2,6 +2,7 @@
 
 #include "core/profile_saves.h"
 #include "core/register.h"
+#include "crosspromo/register.h"
 #include "enemy/register.h"
 #include "hud/register.h"
 #include "hud/register_dialogs.h"
@@ -57,6 +58,7 @@ void RegisterAllTypes() {
     RegisterMissionKindTypes();
     RegisterMenuTypes();
     RegisterInventoryTypes();
+    RegisterCrossPromoTypes();
 }
 
 void InstallAllSystems(eng::World& world) {

@@ -17,3 +17,14 @@ void MainMenuController::OnLoadingButtonClick() {
     }
     loading->LoadScene(std::string("Gameplay"));
 }
+
+void MainMenuController::OnMoreGameButtonClick() {
+    if (!moreGamesScreen) return;
+    if (eng::GameObject* m = menuScreen.get()) m->SetActive(false);
+    moreGamesScreen->SetActive(true);
+}
+
+void MainMenuController::OnBackToMainMenu() {
+    if (eng::GameObject* g = moreGamesScreen.get()) g->SetActive(false);
+    if (eng::GameObject* m = menuScreen.get()) m->SetActive(true);
+}

@@ -14,6 +14,7 @@ public:
     eng::Ref<eng::GameObject> loadingScreen;  // the loading screen's root, shown when play starts
     eng::Ref<eng::GameObject> menuScreen;     // hidden when play starts (optional)
     eng::Ref<Loading> _loading;               // found on the loading screen on first use
+    eng::Ref<eng::GameObject> moreGamesScreen;  // the other games of the catalogue (optional)
 
     // The first controller created (menu singleton).
     static MainMenuController* Instance() { return _instance.get(); }
@@ -21,9 +22,13 @@ public:
     // Opens the loading screen and loads "Gameplay".
     void OnLoadingButtonClick();
     void OnPlayButtonClick() { OnLoadingButtonClick(); }
+    // Opens the more-games screen over the menu; OnBackToMainMenu returns from it.
+    void OnMoreGameButtonClick();
+    void OnBackToMainMenu();
 
     void Awake() override;
 
     BOOST_DESCRIBE_CLASS(MainMenuController, (eng::Component),
-                         (loadingScreen, menuScreen, _loading, OnLoadingButtonClick, OnPlayButtonClick), (), ())
+                         (loadingScreen, menuScreen, _loading, moreGamesScreen, OnLoadingButtonClick, OnPlayButtonClick,
+                          OnMoreGameButtonClick, OnBackToMainMenu), (), ())
 };

@@ -9,7 +9,7 @@ PACKAGES=(
   libbullet-dev librecast-dev
   libopenal-dev libsqlite3-dev
   nlohmann-json3-dev libboost1.81-dev libpugixml-dev
-  libcurl4-openssl-dev libstb-dev fonts-dejavu-core
+  libcurl4-openssl-dev zlib1g-dev libstb-dev fonts-dejavu-core
   libgtest-dev libgmock-dev libbenchmark-dev libcli11-dev
   xvfb xauth
 )

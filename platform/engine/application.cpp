@@ -1,35 +1,31 @@
 #include "platform/engine/application.h"
 
-#include <spawn.h>
-#include <sys/wait.h>
-
 #include <algorithm>
 #include <string>
 
 #include "platform/engine/log.h"
-
-extern char** environ;
+#include "platform/engine/url.h"
 
 namespace eng {
 
 void Application::SetQualityLevel(int level) { quality_ = std::clamp(level, 0, 2); }
 
 bool Application::OpenURL(std::string_view url) {
-    std::string u(url);
-    bool ok = (u.rfind("https://", 0) == 0 || u.rfind("http://", 0) == 0) &&
-              u.find_first_of(" \t\r\n\"'`") == std::string::npos;
-    if (!ok) {
-        Log::Warningf("refused to open address \"%s\"", u.c_str());
+    std::string why;
+    if (!IsWellFormedHttpsUrl(url, &why)) {
+        // Addresses come from downloads; print only a bounded, printable part of a bad one.
+        std::string shown(url.substr(0, 120));
+        for (char& c : shown)
+            if (static_cast<unsigned char>(c) < 0x20 || static_cast<unsigned char>(c) > 0x7e) c = '?';
+        Log::Warningf("refused to open address \"%s\": %s", shown.c_str(), why.c_str());
         return false;
     }
+    std::string u(url);
+    lastOpened_ = u;
     Log::Infof("open address %s", u.c_str());
     if (headless_) return true;
-    // No shell: the address is one argument to xdg-open, so it cannot run commands.
-    pid_t pid;
-    char arg0[] = "xdg-open";
-    char* argv[] = {arg0, u.data(), nullptr};
-    if (posix_spawnp(&pid, "xdg-open", nullptr, nullptr, argv, environ) != 0) {
-        Log::Warning("could not start xdg-open");
+    if (!opener_ || !opener_(u.c_str())) {
+        Log::Warningf("could not open %s in the browser", u.c_str());
         return false;
     }
     return true;

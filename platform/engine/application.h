@@ -16,9 +16,19 @@ public:
     static void SetQualityLevel(int level);  // 0 (low) .. 2 (high), clamped
     static int targetFrameRate() { return targetFps_; }
     static void SetTargetFrameRate(int fps) { targetFps_ = fps; }
-    // Opens http(s) addresses only, through xdg-open without a shell; anything else is refused
-    // and logged. Headless runs only log the address.
+    // Opens an address in the system browser: only a well-formed https address of at most
+    // eng::kMaxUrlLength bytes with no spaces or control characters (IsWellFormedHttpsUrl);
+    // file:, javascript:, custom schemes and plain http are refused and logged. The opener is
+    // SDL's (installed with the window; no shell). Headless runs only log the address.
     static bool OpenURL(std::string_view url);
+    // The system opener; returns whether it started. The window installs SDL_OpenURL.
+    using UrlOpener = bool (*)(const char* url);
+    static void SetUrlOpener(UrlOpener opener) { opener_ = opener; }
+    // The last address OpenURL accepted ("" when none), for tests and the log.
+    static const std::string& lastOpenedUrl() { return lastOpened_; }
+    // The product name shown to the player (the store's title of this game).
+    static const std::string& productName() { return productName_; }
+    static void SetProductName(std::string name) { productName_ = std::move(name); }
     static void SetHeadless(bool h) { headless_ = h; }
     static bool headless() { return headless_; }
 
@@ -28,6 +38,9 @@ private:
     static inline int quality_ = 2;
     static inline int targetFps_ = 0;
     static inline std::string id_ = "com.corventa.shooter";
+    static inline std::string productName_ = "Corventa: Hold the Line";
+    static inline UrlOpener opener_ = nullptr;
+    static inline std::string lastOpened_;
 };
 
 }  // namespace eng

@@ -1,5 +1,7 @@
 #include "platform/render/window.h"
 
+#include "platform/engine/application.h"
+
 #include <SDL2/SDL.h>
 #include <dlfcn.h>
 #include <epoxy/gl.h>
@@ -63,6 +65,8 @@ std::unique_ptr<Window> Window::Open(const WindowOptions& o) {
         eng::Log::Error("Window: a window is already open");
         return nullptr;
     }
+    // Links open through SDL (it starts the desktop's opener directly, no shell).
+    eng::Application::SetUrlOpener([](const char* url) { return SDL_OpenURL(url) == 0; });
     if (SDL_InitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0) {
         eng::Log::Error(std::string("Window: SDL video init failed: ") + SDL_GetError());
         return nullptr;

@@ -1,0 +1,3 @@
+#pragma once
+// Registers the more-games catalogue's components.
+void RegisterCrossPromoTypes();

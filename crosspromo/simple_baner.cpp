@@ -1,0 +1,5 @@
+#include "crosspromo/simple_baner.h"
+
+void SimpleBaner::Start() {
+    if (provider_) provider_->ShowBanner();
+}
