@@ -26,6 +26,7 @@
 #include "platform/ui/register.h"
 #include "player/register.h"
 #include "waves/register.h"
+#include "zombie_story/register.h"
 
 namespace app {
 
@@ -52,6 +53,7 @@ void RegisterAllTypes() {
     RegisterHudTypes();
     RegisterMissionsTypes();
     RegisterMenuTypes();
+    RegisterZombieStoryTypes();
 }
 
 void InstallAllSystems(eng::World& world) {

@@ -8,7 +8,8 @@ foreach(t physics navigation animation render ui input audio tween net character
     list(APPEND CORVENTA_PLATFORM_LIBS ${t})
   endif()
 endforeach()
-set(CORVENTA_GAME_MODULES core player enemy missions inventory waves skydiving hud menu store crosspromo)
+set(CORVENTA_GAME_MODULES core player enemy missions inventory waves skydiving hud menu store crosspromo
+    zombie_story)
 function(corventa_game_module name)
   set(deps ${CORVENTA_PLATFORM_LIBS})
   foreach(g ${CORVENTA_GAME_MODULES})
