@@ -77,9 +77,9 @@ TEST_F(ZombieScene, StartAtTheEndOfTheStoryShowsStoryComplete) {
         EXPECT_TRUE(manager->storyComplete);
         zombie::GameManager* gm = zombie::GameManager::Instance();
         ASSERT_NE(gm, nullptr);
-        EXPECT_TRUE(Active("ZombieHud/Finish"));
+        EXPECT_TRUE(Active("ZombieFinish/Finish"));
         EXPECT_EQ(gm->titleText->text, "STORY COMPLETE");
-        EXPECT_FALSE(Active("ZombieHud/Finish/Next"));
+        EXPECT_FALSE(Active("ZombieFinish/Finish/Next"));
         EXPECT_FALSE(Active("Spawner"));
     }
     Load(-3);
@@ -128,7 +128,7 @@ TEST_F(ZombieScene, KeyRevealsTheExitAndTheExitFinishesTheLevelOnce) {
     EXPECT_EQ(eng::StoredSettings::GetInt(kZombieLevelKey), 1);
     zombie::GameManager* gm = zombie::GameManager::Instance();
     EXPECT_TRUE(gm->isFinished);
-    EXPECT_TRUE(Active("ZombieHud/Finish/Next"));
+    EXPECT_TRUE(Active("ZombieFinish/Finish/Next"));
     EXPECT_EQ(EnemySpawner::SharedInstance->ActiveZombies(), 0);
     // Next level: the scene again, now at level 1.
     gm->NextLevel();
