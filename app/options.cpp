@@ -29,7 +29,7 @@ Headless and tests:
   --dump-tree               print the object paths of --scene and exit
   --check-content           validate every file in content/ and exit
   --screenshot FILE         render --frames N (default 30) frames and save a PNG
-  --bench NAME              run a benchmark workload (waves-N, soldiers-N, render, render-gameplay)
+  --bench NAME              run a benchmark workload (waves-N, soldiers-N, zombies-N, render, render-gameplay)
 
 Files:
   --content DIR             content folder (default: the one built in)
