@@ -6,6 +6,7 @@
 #include "hud/register_dialogs.h"
 #include "menu/register.h"
 #include "missions/register.h"
+#include "missions/register_level_objects.h"
 #include "platform/animation/register.h"
 #include "platform/audio/audio.h"
 #include "platform/audio/register.h"
@@ -54,6 +55,7 @@ void RegisterAllTypes() {
     RegisterMissionsTypes();
     RegisterMenuTypes();
     RegisterZombieStoryTypes();
+    RegisterLevelObjectTypes();
 }
 
 void InstallAllSystems(eng::World& world) {
