@@ -9,6 +9,8 @@
 #include "platform/zombie/game_manager.h"
 #include "player/fps_player.h"
 #include "zombie_story/enemy_spawner.h"
+#include "zombie_story/item_change.h"
+#include "zombie_story/main_manu.h"
 #include "zombie_story/level_objects.h"
 #include "zombie_story/zombie_adapters.h"
 #include "zombie_story/zombie_level.h"
@@ -137,6 +139,59 @@ TEST_F(ZombieScene, KeyRevealsTheExitAndTheExitFinishesTheLevelOnce) {
     ASSERT_NE(manager, nullptr);
     EXPECT_EQ(manager->levelIndex, 1);
     EXPECT_TRUE(Active("Keys/Key 2"));
+}
+
+}  // namespace
+
+namespace {
+
+using namespace Corventa::Zombie;
+
+TEST_F(ZombieScene, AllLevelsLayoutRevealsItsOwnExit) {
+    eng::GameObject* carrier = world->CreateObject("ItemChange");
+    auto* choice = carrier->AddComponent<ItemChange>();
+    choice->gameMod = ItemChange::GameMod::FullLevel;
+    Load(3);
+    AllPastLevels* all = AllPastLevels::Instance();
+    ASSERT_NE(all, nullptr);
+    EXPECT_TRUE(all->inUse);
+    EXPECT_TRUE(Active("Map/Level1"));
+    EXPECT_TRUE(Active("Map/Basment"));
+    EXPECT_TRUE(Active("Keys/Key 4"));
+    EXPECT_EQ(all->Exit.get(), world->FindAny("Exits/Exit 4"));
+    // Leave the manager pointing elsewhere: the key must still open this layout's exit.
+    manager->level.Exit = world->FindAny("Exits/Exit 1");
+    world->FindAny("Keys/Key 4")->GetComponent<KeyScript>()->Take();
+    EXPECT_TRUE(Active("Exits/Exit 4"));
+    EXPECT_FALSE(Active("Exits/Exit 1"));
+}
+
+TEST_F(ZombieScene, MenuPanelShowsTheStoryLevelAndLoadsTheZombieSceneByName) {
+    struct Case { int stored; const char* label; };
+    for (Case c : {Case{-100, "STORY LEVEL 1"}, Case{4, "STORY LEVEL 5"}, Case{12, "STORY COMPLETE"}}) {
+        if (c.stored != -100) eng::StoredSettings::SetInt(kZombieLevelKey, c.stored);
+        ASSERT_TRUE(world->LoadSceneNow("MainMenu"));
+        Step(2);
+        eng::GameObject* panel = world->FindAny("ZombieMenu");
+        ASSERT_NE(panel, nullptr);
+        auto* menu = panel->GetComponent<MainManu>();
+        menu->Open();
+        Step(1);
+        EXPECT_EQ(menu->ModMenuLevelText->text, c.label);
+    }
+    auto* menu = world->FindAny("ZombieMenu")->GetComponent<MainManu>();
+    menu->touchpadSensitivitySlider->SetValue(2.5f);
+    EXPECT_FLOAT_EQ(eng::StoredSettings::GetFloat("TouchpadSensitivity"), 2.5f);
+    eng::StoredSettings::SetInt(kZombieLevelKey, 0);
+    menu->MainStoryOneModel();
+    Step(2);
+    EXPECT_EQ(world->sceneName(), "Zombie");
+    ASSERT_NE(ItemChange::Get(), nullptr) << "the menu's choices survive the scene change";
+    EXPECT_TRUE(ItemChange::Get()->IsOneThing);
+    EnemySpawner* sp = EnemySpawner::SharedInstance.get();
+    ASSERT_NE(sp, nullptr);
+    EXPECT_TRUE(sp->IsOneItem);
+    EXPECT_EQ(sp->OneItem, 2);
 }
 
 }  // namespace
