@@ -20,6 +20,8 @@
 #include "platform/ui/selectable.h"
 #include "platform/zombie/game_manager.h"
 #include "platform/zombie/zombie_behaviour.h"
+#include "platform/zombie/zombie_health_bar.h"
+#include "platform/zombie/radar.h"
 #include "player/fps_player.h"
 #include "player/ui_aim.h"
 #include "zombie_story/zombie_level.h"
@@ -324,6 +326,16 @@ void Level(ZombieLevelManger* m, uint64_t tick) {
     // Count kills as the zombies fall.
     zombie::ZombieBehaviour* best = nullptr;
     float bestDist = 1e9f;
+    if (std::getenv("CORVENTA_AUTOPILOT_DEBUG2") && tick % 60 == 0)
+        for (zombie::ZombieBehaviour* z : eng::World::Get().FindObjectsOfType<zombie::ZombieBehaviour>()) {
+            auto* bar = z->GetComponentInChildren<zombie::ZombieHealthBar>(true);
+            auto* rad = z->GetComponent<zombie::RadarableObject>();
+            eng::Vec3 p = z->transform()->position();
+            eng::Log::Infof("  zombie %s %s state %d hp %.0f bar %d radar-hidden %d at (%.1f,%.1f,%.1f)", z->gameObject()->name.c_str(),
+                            z->animator ? z->animator->GetCurrentStateInfo().name.c_str() : "-",
+                            int(z->state), z->hitPoints, bar && bar->Holder ? int(bar->Holder->activeSelf()) : -1,
+                            rad ? int(rad->hidden) : -1, p.x, p.y, p.z);
+        }
     for (zombie::ZombieBehaviour* z : eng::World::Get().FindObjectsOfType<zombie::ZombieBehaviour>()) {
         if (z->isDead()) {
             eng::Ref<zombie::ZombieBehaviour> r(z);

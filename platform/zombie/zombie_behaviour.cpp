@@ -78,6 +78,10 @@ void ZombieBehaviour::ReturnToIdle() {
     if (anim::Animator* a = animator.get()) {
         a->SetBool("Dead", false);
         a->SetFloat("Speed", 0.f);
+        a->ResetTrigger("Attack");
+        a->ResetTrigger("Hit");
+        // Straight back on its feet: no fade out of the fall that could be cut short.
+        a->Play("Locomotion");
     }
     if (nav::NavMeshAgent* ag = agent_.get()) ag->isStopped = false;
 }

@@ -7,6 +7,7 @@
 #include "platform/engine/settings.h"
 #include "platform/ui/graphic.h"
 #include "platform/zombie/game_manager.h"
+#include "platform/render/humanoid.h"
 #include "player/fps_player.h"
 #include "zombie_story/enemy_spawner.h"
 #include "zombie_story/item_change.h"
@@ -114,8 +115,30 @@ TEST_F(ZombieScene, ZombieReleasedAtAPointChasesBitesAndDies) {
     z->zombieBehaviour->OnWeaponHit(100.f, nullptr, false, 58);
     EXPECT_TRUE(z->Death);
     EXPECT_TRUE(eng::Log::Seen("Death"));
+    Step(30);
+    ASSERT_TRUE(z->zombieBehaviour->animator);
+    EXPECT_TRUE(z->zombieBehaviour->animator->IsPlaying("Die")) << z->zombieBehaviour->animator->GetCurrentStateInfo().name;
+    EXPECT_FALSE(z->zombieHealthBar->Holder->activeSelf());
     Step(int(z->zombieBehaviour->hideDelay * 60) + 10);
     EXPECT_FALSE(z->gameObject()->activeSelf());
+    // Every zombie out and down: the next point brings one back, standing and whole.
+    for (auto& r : sp->pooledObjects)
+        if (r->activeSelf()) r->GetComponent<ZombieRenew>()->zombieBehaviour->TakeDamage(1000.f);
+    Step(int(z->zombieBehaviour->hideDelay * 60) + 10);
+    ASSERT_EQ(sp->ActiveZombies(), 0);
+    WalkTo({0, 0, 26}, 5);
+    ASSERT_EQ(sp->ActiveZombies(), 1);
+    ZombieRenew* back = nullptr;
+    for (auto& r : sp->pooledObjects)
+        if (r->activeSelf()) back = r->GetComponent<ZombieRenew>();
+    Step(40);
+    EXPECT_FALSE(back->Death);
+    EXPECT_TRUE(back->zombieHealthBar->Holder->activeSelf());
+    EXPECT_FALSE(back->zombieBehaviour->animator->IsPlaying("Die"))
+        << back->zombieBehaviour->animator->GetCurrentStateInfo().name;
+    eng::Transform* hips = render::FindBone(back->zombieBehaviour->animator->transform(), "Hips");
+    ASSERT_NE(hips, nullptr);
+    EXPECT_GT(hips->localPosition().y, 0.7f) << "standing, not lying where it fell";
 }
 
 TEST_F(ZombieScene, KeyRevealsTheExitAndTheExitFinishesTheLevelOnce) {
