@@ -77,7 +77,10 @@ void ZombieLevelManger::Start() {
     ItemChange* choices = ItemChange::Get();
     if (choices && choices->gameMod == ItemChange::GameMod::FullLevel)
         if (AllPastLevels::Instance()) return;
-    if (gm) gm->hasNextLevel = index + 1 < count;
+    if (gm) {
+        gm->hasNextLevel = index + 1 < count;
+        if (!gm->hasNextLevel) gm->completeTitle = storyCompleteTitle;  // the last exit ends the story
+    }
     LayOut(index);
 }
 

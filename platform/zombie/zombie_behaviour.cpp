@@ -97,7 +97,13 @@ void ZombieBehaviour::TakeDamage(float damage) {
             ag->isStopped = true;
             ag->ResetPath();
         }
-        if (anim::Animator* a = animator.get()) a->SetBool("Dead", true);
+        if (anim::Animator* a = animator.get()) {
+            // A swing or flinch still pending would pull the body back up out of its fall.
+            a->ResetTrigger("Attack");
+            a->ResetTrigger("Hit");
+            a->SetBool("Dead", true);
+            a->CrossFadeInFixedTime("Die", 0.15f);
+        }
         if (IZombieEvents* o = Owner()) o->OnZombieDeath(*this, hideDelay);
         return;
     }
@@ -105,7 +111,8 @@ void ZombieBehaviour::TakeDamage(float damage) {
     stunLeft_ = hitStun;
     if (state != ZombieState::Attack) state = ZombieState::Hit;
     if (nav::NavMeshAgent* ag = agent_.get()) ag->isStopped = true;
-    if (anim::Animator* a = animator.get()) a->SetTrigger("Hit");
+    if (anim::Animator* a = animator.get())
+        if (!a->IsPlaying("Hit")) a->SetTrigger("Hit");
     alerted_ = true;
 }
 

@@ -102,6 +102,31 @@ TEST_F(KitTest, AttackClipEventLandsTheStrike) {
     EXPECT_FLOAT_EQ(owner->lastDamage, zb->attackDamage);
 }
 
+TEST_F(KitTest, ShotDownMidFlinchFallsAndStaysDownUntilRenewed) {
+    eng::GameObject* model = world->CreateObject("Model", zb->transform());
+    model->AddComponent<render::HumanoidFigure>();
+    auto* a = model->AddComponent<anim::Animator>();
+    a->controller = eng::Assets::Get<anim::AnimatorController>("zombie");
+    zb->animator = a;
+    player->transform()->setPosition({0, 0, 1.2f});
+    Step(10);  // swinging
+    for (int i = 0; i < 4; ++i) {
+        zb->TakeDamage(20.f);
+        Step(2);
+    }
+    zb->TakeDamage(50.f);
+    ASSERT_TRUE(zb->isDead());
+    for (int i = 0; i < 180; ++i) {
+        Step(1);
+        if (i > 20) {
+            ASSERT_TRUE(a->IsPlaying("Die")) << "frame " << i << ": " << a->GetCurrentStateInfo().name;
+        }
+    }
+    zb->ReturnToIdle();
+    Step(2);
+    EXPECT_FALSE(a->IsPlaying("Die"));
+}
+
 TEST_F(KitTest, RadarPutsTheTargetsFacingUp) {
     eng::GameObject* r = world->CreateObject("Radar");
     auto* radar = r->AddComponent<zombie::Radar>();
