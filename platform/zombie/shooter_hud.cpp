@@ -34,7 +34,7 @@ void Crosshair::LateUpdate() {
     if (render::Camera* cam = render::Camera::main()) {
         eng::Transform* t = cam->transform();
         phys::RaycastHit h;
-        if (phys::Physics::Raycast(t->position(), t->forward(), &h, reach, rayMask))
+        if (phys::Physics::Raycast(t->position(), t->forward(), &h, reach, rayMask, phys::QueryTriggerInteraction::Ignore))
             if (eng::GameObject* go = h.gameObject()) {
                 ZombieBehaviour* z = go->GetComponentInParent<ZombieBehaviour>();
                 hit = z && !z->isDead();

@@ -6,7 +6,10 @@
 #include "platform/animation/animator.h"
 #include "platform/engine/assets.h"
 #include "platform/render/humanoid.h"
+#include "platform/physics/physics.h"
+#include "platform/render/components.h"
 #include "platform/zombie/radar.h"
+#include "platform/zombie/shooter_hud.h"
 #include "platform/zombie/touchpad_settings.h"
 #include "platform/zombie/zombie_behaviour.h"
 #include "tests/zombie_story/zombie_fixture.h"
@@ -125,6 +128,33 @@ TEST_F(KitTest, ShotDownMidFlinchFallsAndStaysDownUntilRenewed) {
     zb->ReturnToIdle();
     Step(2);
     EXPECT_FALSE(a->IsPlaying("Die"));
+}
+
+TEST_F(KitTest, CrosshairMarksALiveZombieInTheMiddleOfTheView) {
+    zb->transform()->setPosition({0, 0, 10});
+    player->transform()->setPosition({0, 0, 60});
+    auto* body = zb->gameObject()->AddComponent<phys::CapsuleCollider>();
+    body->radius = 0.4f;
+    body->height = 1.8f;
+    body->center = {0, 0.9f, 0};
+    // A trigger in the line of sight (a key, a spawn point) does not hide the zombie.
+    eng::GameObject* key = world->CreateObject("Key");
+    key->transform()->setPosition({0, 1, 5});
+    key->AddComponent<phys::SphereCollider>()->isTrigger = true;
+    eng::GameObject* cam = world->CreateObject("Camera");
+    cam->tag = "MainCamera";
+    cam->transform()->setPosition({0, 1, 0});
+    cam->AddComponent<render::Camera>();
+    auto* cross = world->CreateObject("Crosshair")->AddComponent<zombie::Crosshair>();
+    Step(2);
+    EXPECT_TRUE(cross->onTarget);
+    zb->TakeDamage(1000.f);
+    Step(2);
+    EXPECT_FALSE(cross->onTarget) << "a dead one is no target";
+    cam->transform()->setEulerAngles({0, 90, 0});
+    zb->ReturnToIdle();
+    Step(2);
+    EXPECT_FALSE(cross->onTarget);
 }
 
 TEST_F(KitTest, RadarPutsTheTargetsFacingUp) {
