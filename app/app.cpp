@@ -109,9 +109,10 @@ int RunBench(const Options& o) {
     };
     if (int n = suffix("waves-"); n > 0) return workloads::RunWavesBench(n, a);
     if (int n = suffix("soldiers-"); n > 0) return workloads::RunSoldiersBench(n, a);
+    if (int n = suffix("zombies-"); n > 0) return workloads::RunZombiesBench(n, a);
     if (o.bench == "render") return workloads::RunRenderBench(a);
     if (o.bench == "render-gameplay") return workloads::RunGameplayRenderBench(a);
-    std::fprintf(stderr, "error: unknown benchmark \"%s\" (waves-N, soldiers-N, render, render-gameplay)\n", o.bench.c_str());
+    std::fprintf(stderr, "error: unknown benchmark \"%s\" (waves-N, soldiers-N, zombies-N, render, render-gameplay)\n", o.bench.c_str());
     return 2;
 }
 

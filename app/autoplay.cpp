@@ -1,4 +1,5 @@
 #include "app/autoplay.h"
+#include "app/autoplay_zombie.h"
 
 #include <algorithm>
 #include <cmath>
@@ -75,6 +76,7 @@ const json& Autopilot::Report() const {
     r["survivalTime"] = survival_;
     r["levelsCompleted"] = completed_;
     r["levelsFailed"] = failed_;
+    FillZombieReport(r);
     return r;
 }
 
@@ -88,6 +90,7 @@ bool Autopilot::Click(eng::GameObject* go) {
 void Autopilot::Tick() {
     ++ticks_;
     if (!eng::World::Exists()) return;
+    if (TickZombieAutopilot(ticks_)) return;
     if (Corventa::GameController::Instance()) Level();
     else Menu();
 }

@@ -36,7 +36,7 @@ Headless and tests:
   --check-content           validate every file in content/ and exit
   --screenshot FILE         render --frames N (default 30) frames and save a PNG
   --monkey N                send N seeded random key, mouse, touch and pad events (--seed)
-  --bench NAME              run a benchmark workload (waves-N, soldiers-N, render, render-gameplay)
+  --bench NAME              run a benchmark workload (waves-N, soldiers-N, zombies-N, render, render-gameplay)
   --preset low|medium|high  graphics preset (render benches and the window)
   --catalogue URL           fetch the more-games catalogue from URL instead of the content's
   --allow-loopback-http     tests only: also fetch plain http from 127.0.0.1 (nowhere else)

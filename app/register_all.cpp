@@ -10,6 +10,7 @@
 #include "menu/register.h"
 #include "missions/register.h"
 #include "missions/register_missions.h"
+#include "missions/register_level_objects.h"
 #include "platform/animation/register.h"
 #include "platform/audio/audio.h"
 #include "platform/audio/register.h"
@@ -30,6 +31,7 @@
 #include "platform/ui/register.h"
 #include "player/register.h"
 #include "waves/register.h"
+#include "zombie_story/register.h"
 
 namespace app {
 
@@ -59,6 +61,8 @@ void RegisterAllTypes() {
     RegisterMenuTypes();
     RegisterInventoryTypes();
     RegisterCrossPromoTypes();
+    RegisterZombieStoryTypes();
+    RegisterLevelObjectTypes();
 }
 
 void InstallAllSystems(eng::World& world) {

@@ -17,6 +17,8 @@ struct BenchArgs {
 int RunWavesBench(int n, const BenchArgs& args);
 // "soldiers-N": the same level with N real enemy soldiers.
 int RunSoldiersBench(int n, const BenchArgs& args);
+// "zombies-N": the same level with N zombies of the story chasing the player.
+int RunZombiesBench(int n, const BenchArgs& args);
 // "render": the sample scene drawn at 1280x720.
 int RunRenderBench(const BenchArgs& args);
 // "render-gameplay": the Gameplay scene's fight (briefing closed, 10 enemies against a player who

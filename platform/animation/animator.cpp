@@ -433,6 +433,12 @@ bool Animator::EnsureInit() {
         for (const State& st : L.states) blendMax = std::max(blendMax, st.blend.size());
     weightScratch_.reserve(blendMax);
     consumed_.reserve(values_.size());
+    // And for the authored events due in one step, the current state's and the next one's (a
+    // zombie's first swing mid-fight).
+    size_t eventMax = 0;
+    for (const Layer& L : bound_->layers)
+        for (const State& st : L.states) eventMax = std::max(eventMax, st.events.size());
+    dueScratch_.reserve(eventMax * 2);
     for (size_t i = 0; i < bound_->layers.size(); ++i) {
         runs_[i].current = bound_->layers[i].defaultState;
         runs_[i].time = 0.f;

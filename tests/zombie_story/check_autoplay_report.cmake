@@ -1,0 +1,12 @@
+# Checks a zombie autopilot report: FIELD in the report equals VALUE for each KEY=VALUE in CHECKS.
+file(READ ${REPORT} r)
+foreach(pair ${CHECKS})
+  string(REPLACE "=" ";" kv "${pair}")
+  list(GET kv 0 key)
+  list(GET kv 1 want)
+  string(JSON got GET "${r}" ${key})
+  if(NOT got STREQUAL want)
+    message(FATAL_ERROR "${REPORT}: ${key} is \"${got}\", expected \"${want}\"")
+  endif()
+endforeach()
+message(STATUS "${REPORT}: ${CHECKS}")
