@@ -147,6 +147,8 @@ void Autopilot::Level() {
     if (PlayMissions()) return;
     if (AnswerDialog()) return;
     if (CloseBriefing()) return;
+    standStill_ = false;
+    if (PlayCover()) return;  // autoplay_cover.cpp
     Fight();
 }
 
@@ -361,6 +363,7 @@ void Autopilot::Fight() {
     // and shoot otherwise. Strafe round whatever stops the walk.
     float dist = (goal - me).Magnitude();
     bool approach = !best ? dist > 6.f : (!bestVisible && ticks_ > lastSeenTick_ + 120 && dist > 4.f);
+    if (standStill_) approach = false;
     if (approach && std::fabs(yawErr) < 35.f) {
         if ((me - lastPos_).Magnitude() < 0.02f) {
             if (stuckSince_ == 0) stuckSince_ = ticks_;
