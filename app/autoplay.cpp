@@ -148,6 +148,7 @@ void Autopilot::Level() {
     if (AnswerDialog()) return;
     if (CloseBriefing()) return;
     standStill_ = false;
+    fightRange_ = 1e9f;
     if (PlayCover()) return;  // autoplay_cover.cpp
     Fight();
 }
@@ -297,6 +298,7 @@ void Autopilot::Fight() {
         if (ai->isDied || ai->currentHealth <= 0.f) continue;
         eng::Vec3 p = AimTarget(ai);
         float d = (p - me).Magnitude();
+        if (d > fightRange_) continue;
         bool vis = VisibleFromCamera(p, ai->transform());
         if ((vis && !bestVisible) || (vis == bestVisible && d < bestDist)) {
             best = ai;

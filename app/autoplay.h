@@ -56,6 +56,7 @@ private:
     bool PlayCover();
     std::shared_ptr<CoverState> cover_;
     bool standStill_ = false;  // the level moves the player: Fight never walks
+    float fightRange_ = 1e9f;  // metres: enemies further away are not worth the ammunition
 
     mutable nlohmann::json report_;
     std::string result_ = "running";

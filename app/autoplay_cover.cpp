@@ -1,8 +1,8 @@
 // The autopilot on a cover path: it stays behind the cover the path gives it and plays the HUD's
 // cover buttons. At each point it shoots what it can see; when nothing has been in sight for a
 // moment it peeks out left, then right (the right button from the left position is the way back
-// to the middle), and once nobody near is left, or every peek has been tried, it presses the
-// next-cover button. At the last point it presses on only when the level's enemies are down.
+// to the middle, and so is the left one from the right), and once both sides are looked round
+// and nobody near is left, or it has spent long enough there, it presses the next-cover button. At the last point it presses on only when the level's enemies are down.
 // Like the rest of the autopilot it only presses widgets; it reads where the enemies and its own
 // cover are as a player reads the screen.
 #include <algorithm>
@@ -51,6 +51,7 @@ bool Autopilot::PlayCover() {
     if (!cover_) cover_ = std::make_shared<CoverState>();
     CoverState& c = *cover_;
     standStill_ = true;  // the path moves the player; the stick stays put
+    fightRange_ = kNear;
 
     eng::Transform* root = hud->transform();
     eng::GameObject* next = Shown(root, "NextCover");
@@ -76,31 +77,42 @@ bool Autopilot::PlayCover() {
         if (ai->isDied || ai->currentHealth <= 0.f) continue;
         ++alive;
         eng::Vec3 p = ai->transform()->position();
-        if (eng::Vec3::Distance(p, me) < kNear) ++near;
+        if (eng::Vec3::Distance(p, me) >= kNear) continue;
+        ++near;
         if (VisibleFromCamera(p + eng::Vec3{0, 1.25f, 0}, ai->transform())) seen = true;
     }
     if (seen) c.lastSeen = ticks_;
-    uint64_t quiet = ticks_ - std::max(c.settledAt, c.lastSeen);
-    if (quiet < kLookAbout) return true;
-
     bool lastPoint = in->currentPoint + 1 >= int(in->coverPoints.size());
-    bool clear = lastPoint ? alive == 0 : near == 0;
     bool stale = !lastPoint && ticks_ > c.onPointSince + kGiveUp;
+    uint64_t quiet = ticks_ - std::max(c.settledAt, c.lastSeen);
+    if (quiet < kLookAbout && !stale) return true;
+
+    // Clear only once both sides have been looked round too.
+    bool clear = (lastPoint ? alive == 0 : near == 0) && c.tried == 3 && c.cover == Cover::Middle;
     if (clear || stale) {
         if (Click(next))
             eng::Log::Infof("autopilot: cover point %d done (%d enemies left), on to the next", in->currentPoint, alive);
         return true;
     }
     if (!(c.tried & 1) && c.cover == Cover::Middle && left) {
-        if (Click(left)) c.tried |= 1;
+        if (Click(left)) {
+            c.tried |= 1;
+            eng::Log::Infof("autopilot: peeks left at cover point %d", in->currentPoint);
+        }
         return true;
     }
     if (!(c.tried & 2) && right) {
         // From the left this is the way back to the middle; from the middle, the right peek.
-        if (Click(right) && c.cover == Cover::Middle) c.tried |= 2;
+        if (Click(right)) {
+            eng::Log::Infof("autopilot: %s at cover point %d", c.cover == Cover::Middle ? "peeks right" : "back to the middle",
+                            in->currentPoint);
+            if (c.cover == Cover::Middle) c.tried |= 2;
+        }
         return true;
     }
-    if (!lastPoint) {
+    if (c.cover == Cover::Right && left) {
+        Click(left);  // back to the middle
+    } else if (!lastPoint && c.cover == Cover::Middle) {
         Click(next);
     } else {
         c.tried = 0;  // look about again: the last enemies must come into sight

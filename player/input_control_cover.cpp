@@ -3,8 +3,8 @@
 // middle, and wins at the last point. One step routine drives the machine (playerState); every
 // request restarts it, so at most one runs.
 //
-// While the agent drives (runs and peek moves) the walker only turns the body: the agent moves
-// the player and the body is kinematic.
+// While the agent drives (runs and peek moves) the walker rests: the agent moves the player, the
+// path turns it, and the body is kinematic.
 #include <cmath>
 
 #include "core/game_controller.h"
@@ -188,7 +188,9 @@ void InputControl::SetAgent(bool isTrue, float Speed) {
             a->speed = Speed;
         }
         if (body) body->isKinematic = true;
-        if (w) w->canMove = false;
+        // The walker's controller would nudge the body every frame and the agent would take
+        // each nudge for a teleport and start again from standstill.
+        if (w) w->setEnabled(false);
     } else {
         if (body) {
             body->isKinematic = false;
@@ -198,8 +200,7 @@ void InputControl::SetAgent(bool isTrue, float Speed) {
             a->isStopped = true;
             a->setEnabled(false);
         }
-        FPSPlayer* p = FPSPlayerComponent.get();
-        if (w && !(p && (p->isDead || p->isDialog))) w->canMove = true;
+        if (w) w->setEnabled(true);
     }
     progressAt_ = transform()->position();
     progressTime_ = eng::Time::time();
@@ -265,7 +266,9 @@ void InputControl::Face(eng::Vec3 direction) {
     // Along a zero vector there is no facing: keep the one we have.
     if (direction.SqrMagnitude() < 1e-10f) return;
     lookRotation = eng::Quat::LookRotation(direction.Normalized());
-    if (character::Walker* w = walker()) w->coverRotation = lookRotation;
+    character::Walker* w = walker();
+    if (w) w->coverRotation = lookRotation;
+    if (!w || !w->enabled()) transform()->setRotation(lookRotation);
 }
 
 void InputControl::FaceTowards(eng::Vec3 target) {
