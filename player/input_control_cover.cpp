@@ -372,7 +372,8 @@ eng::Routine InputControl::SlideSequence() {
     SetAgent(false, 5.f);
     SetHeadBobbing(false);
     SetCameraOffSet(offSets.currentOffSet.x, offSets.currentOffSet.y);
-    RunAnimation();
+    // Settled behind the cover: the body holds the cover pose (the run pose would run on the spot).
+    CoverAnimation();
     co_await eng::WaitSeconds(0.4f);
     SetCrouchHold(false);
     SetLayer3(0.7f);
@@ -403,7 +404,7 @@ eng::Routine InputControl::ArrivalSequence() {
     }
     ShowCoverButtons(true);
     SetLayer3(0.f);
-    RunAnimation();
+    CoverAnimation();
     playerState = State::Cover;
 }
 
