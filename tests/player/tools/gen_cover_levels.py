@@ -61,7 +61,7 @@ def siren(pos):
     return trigger_volume("Siren", pos, (4, 2, 2), [{"type": "TriggerSound", "fields": {"m_Sound": "siren"}}])
 
 def radio(pos):
-    return trigger_volume("Radio", pos, (3, 2, 2), [{"type": "TriggerAnimSound", "fields": {"m_Sound": "warning", "animationState": ""}}],)
+    return trigger_volume("Radio", pos, (9, 2, 2), [{"type": "TriggerAnimSound", "fields": {"m_Sound": "warning", "animationState": ""}}],)
 
 def climb_edge(approach, edge, path):
     return [trigger_volume("Climb Approach", approach, (4, 2, 1.5),
@@ -83,7 +83,7 @@ docks = layout("CoverDocks", "The docks: five cover points up the quay, soldiers
     [box("Container 1", (-12, 0, 26), (3, 2.6, 8), (0.6, 0.2, 0.15, 1)),
      box("Container 2", (12, 0, 38), (3, 2.6, 8), (0.15, 0.35, 0.6, 1)),
      box("Container 3", (-12, 0, 52), (3, 2.6, 8), (0.2, 0.5, 0.25, 1))],
-    [siren((0, 0, 14))] + [radio((-2, 0, 38))] + climb_edge((3, 0, 29), (3, 0, 33.3), "Triggers/Climb Edge"))
+    [siren((0, 0, 14))] + [radio((0.5, 0, 38))] + climb_edge((3, 0, 29), (3, 0, 33.3), "Triggers/Climb Edge"))
 
 # Level 10: the ridge, six points zig-zagging up a valley; walls with one side only, a vault.
 ridge = layout("CoverRidge", "The ridge: six cover points zig-zagging up the valley past a checkpoint.",
@@ -101,7 +101,7 @@ ridge = layout("CoverRidge", "The ridge: six cover points zig-zagging up the val
     [box("Rock Wall West", (-16, 0, 36), (2, 3.5, 40), (0.45, 0.42, 0.38, 1)),
      box("Rock Wall East", (16, 0, 40), (2, 3.5, 40), (0.45, 0.42, 0.38, 1)),
      box("Checkpoint Hut", (11, 0, 28), (4, 2.8, 4), CONCRETE)],
-    [siren((-1, 0, 25))] + [radio((3, 0, 47))] + climb_edge((1, 0, 27), (1, 0, 31.3), "Triggers/Climb Edge"))
+    [siren((-1, 0, 25))] + [radio((3, 0, 46.5))] + climb_edge((1, 0, 27), (1, 0, 31.3), "Triggers/Climb Edge"))
 
 write(os.path.join(PREFABS, "LayoutCoverDocks.json"), docks)
 write(os.path.join(PREFABS, "LayoutCoverRidge.json"), ridge)
