@@ -4,7 +4,10 @@
 
 #include "player_range.h"
 
+#include <cmath>
+
 #include "core/mini_map_marker.h"
+#include "core/rfps_sound_controller.h"
 #include "platform/animation/animator.h"
 #include "platform/navigation/navigation_system.h"
 #include "platform/navigation/navmesh.h"
@@ -247,4 +250,43 @@ TEST_F(CoverPathTest, TheHubStartsThePathWhenPlayBeginsInACoverLevelOnly) {
     ASSERT_TRUE(StepUntilSettled());
     hub->OnNextCover();  // the hub's next-cover call reaches the path (one point: the victory)
     EXPECT_TRUE(input->pathEnded());
+}
+
+TEST_F(CoverPathTest, LeavingAJumpPositionVaultsAlongItsFacingWithTheJumpSoundAfterAMoment) {
+    using Corventa::Controller::RfpsSoundController;
+    using Corventa::Controller::SoundType;
+    eng::GameObject* snd = world->CreateObject("Sound");
+    auto* controller = snd->AddComponent<RfpsSoundController>();
+    auto* source = snd->AddComponent<audio::AudioSource>();
+    controller->soundSource = source;
+    controller->audios = {{"next", SoundType::Next, eng::Assets::Get<audio::AudioClip>("next")},
+                          {"jump", SoundType::Jump, eng::Assets::Get<audio::AudioClip>("jump")}};
+    RfpsSoundController::_instance = controller;
+
+    CoverPoint* p = MakePoint({0, 0, 6}, 1);
+    p->leftCover.myTransform->setRotation(eng::Quat::Euler(0, 30, 0));  // the left position faces 30 degrees right
+    p->leftCover.isJump = true;
+    MakePoint({0, 0, 16}, 2);
+    Bake();
+    StepSeconds(0.5f);
+    input->StartPath();
+    ASSERT_TRUE(StepUntilSettled());
+    input->LeftDestination();
+    ASSERT_TRUE(StepUntilSettled());
+    ASSERT_EQ(input->currentCover, Cover::Left);
+
+    input->NextDestination();
+    EXPECT_EQ(source->lastOneShot(), controller->GetClip(SoundType::Next));
+    // Crouched, the player first stands up (0.3 s); then the vault starts.
+    for (int i = 0; i < 60 && !input->forwardHold; ++i) Step(1);
+    ASSERT_TRUE(input->forwardHold) << "the vault never started";
+    Step(1);
+    eng::Vec3 facing = player->transform()->forward();
+    EXPECT_NEAR(std::atan2(facing.x, facing.z) * eng::kRad2Deg, 30.f, 1.f) << "vaults along the position's facing";
+    StepSeconds(0.15f);
+    EXPECT_NE(source->lastOneShot(), controller->GetClip(SoundType::Jump)) << "not before 0.3 s";
+    StepSeconds(0.2f);
+    EXPECT_EQ(source->lastOneShot(), controller->GetClip(SoundType::Jump));
+    ASSERT_TRUE(StepUntilSettled());
+    EXPECT_EQ(input->currentPoint, 1);
 }
