@@ -150,6 +150,9 @@ void Autopilot::Level() {
     if (PlayMissions()) return;
     if (AnswerDialog()) return;
     if (CloseBriefing()) return;
+    standStill_ = false;
+    fightRange_ = 1e9f;
+    if (PlayCover()) return;  // autoplay_cover.cpp
     if (Inventory()) return;
     Fight();
 }
@@ -299,6 +302,7 @@ void Autopilot::Fight() {
         if (ai->isDied || ai->currentHealth <= 0.f) continue;
         eng::Vec3 p = AimTarget(ai);
         float d = (p - me).Magnitude();
+        if (d > fightRange_) continue;
         bool vis = VisibleFromCamera(p, ai->transform());
         if ((vis && !bestVisible) || (vis == bestVisible && d < bestDist)) {
             best = ai;
@@ -365,6 +369,7 @@ void Autopilot::Fight() {
     // and shoot otherwise. Strafe round whatever stops the walk.
     float dist = (goal - me).Magnitude();
     bool approach = !best ? dist > 6.f : (!bestVisible && ticks_ > lastSeenTick_ + 120 && dist > 4.f);
+    if (standStill_) approach = false;
     if (approach && std::fabs(yawErr) < 35.f) {
         if ((me - lastPos_).Magnitude() < 0.02f) {
             if (stuckSince_ == 0) stuckSince_ = ticks_;

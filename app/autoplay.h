@@ -52,6 +52,12 @@ private:
     bool WalkTo(eng::Vec3 goal, float arrive);
     void Hold(const std::string& path, bool down);
     std::shared_ptr<MissionState> mission_;
+    // Cover paths (autoplay_cover.cpp): true when it played this frame.
+    struct CoverState;
+    bool PlayCover();
+    std::shared_ptr<CoverState> cover_;
+    bool standStill_ = false;  // the level moves the player: Fight never walks
+    float fightRange_ = 1e9f;  // metres: enemies further away are not worth the ammunition
 
     mutable nlohmann::json report_;
     std::string result_ = "running";

@@ -4,6 +4,7 @@
 
 #include "core/interfaces.h"
 #include "core/level_events.h"
+#include "core/mini_map_marker.h"
 #include "platform/character/camera_rig.h"
 #include "platform/character/weapons.h"
 #include "platform/engine/log.h"
@@ -64,6 +65,22 @@ eng::GameObject* GameController::WavesObject() const {
 
 void GameController::OnNextCover() {
     if (ICoverPath* path = As<ICoverPath>(inputControl)) path->NextDestination();
+}
+
+void GameController::OnPlayBegan() {
+    if (pathType != Generic::PathType::Cover) return;
+    if (ICoverPath* path = As<ICoverPath>(inputControl)) path->StartPath();
+    else eng::Log::Error("GameController: a Cover level without an input controller to start its path");
+}
+
+int GameController::LivingEnemies() const {
+    if (!eng::World::Exists()) return 0;
+    int n = 0;
+    for (MiniMap::MiniMapMarker* m : eng::World::Get().FindObjectsOfType<MiniMap::MiniMapMarker>())
+        if ((m->type == MiniMap::MM_ItemType::Enemy || m->type == MiniMap::MM_ItemType::Sniper ||
+             m->type == MiniMap::MM_ItemType::SniperEnemy) && m->isActiveAndEnabled())
+            ++n;
+    return n;
 }
 
 void GameController::ChangePlayerState() {

@@ -84,6 +84,10 @@ public:
     int SurvivalSeconds() const;
 
     void OnNextCover();
+    // Play begins (the briefing's START): a Cover level starts the player's cover path.
+    void OnPlayBegan();
+    // Enemies of the level still alive (active objects with an enemy mini-map marker).
+    int LivingEnemies() const;
     // Flips the camera mode and the rig's third-person flag.
     void ChangePlayerState();
     // Switches the player's weapon set to `weaponIndex` (0..8) with `ammo` truncated.
@@ -96,7 +100,7 @@ public:
                          (FPSMAIN, playerHead, inputControl, fpsPlayer, playerCharacter, cameraHandler,
                           mainCamera, gameType, pathType, inputType, iv_Type, uiAim, testGame, level,
                           survivalTime, gameData, menuManager, IsPaused, maxLevelEnemies, isLevelEnded, OnGameFailed,
-                          OnGameCompleted, OnNextCover, ChangePlayerState, ChangeWeapon),
+                          OnGameCompleted, OnNextCover, OnPlayBegan, ChangePlayerState, ChangeWeapon),
                          (), ())
 
 private:

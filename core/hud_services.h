@@ -45,6 +45,10 @@ public:
     virtual void Fade(float holdSeconds) = 0;
     virtual eng::Event<>& FadeSwitch() = 0;
 
+    // Shows or hides both cover-side buttons (the cover path, once the player has settled). A HUD
+    // without cover buttons has nothing to show.
+    virtual void SetCoverButton(bool isActive) {}
+
     // Shows or hides the HUD's drawing (its canvas) without stopping anything it runs.
     virtual void SetHudVisible(bool visible) = 0;
 };

@@ -3,7 +3,7 @@
 // these and never knows the type behind them. Implementations live in the modules above core.
 //   IPlayerDamage  damage to the player (enemy guns, grenades, rockets): FPSPlayer
 //   IDialogService the level's popup dialog (player, missions, inventory, store): Dialog
-//   ICoverPath     the cover-path moves (the hub's next-cover call): InputControl
+//   ICoverPath     the cover-path start and moves (the hub's calls): InputControl
 //   ICountdown     the HUD's decision countdown: RFPSUIController
 #include "core/sprite.h"
 #include "platform/engine/event.h"
@@ -58,6 +58,8 @@ public:
 class ICoverPath {
 public:
     virtual ~ICoverPath() = default;
+    // Starts the path of a Cover level (once; refused outside one).
+    virtual void StartPath() = 0;
     virtual void NextDestination() = 0;
 };
 

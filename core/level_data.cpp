@@ -25,6 +25,13 @@ bool HasComponentNamed(eng::GameObject* go, std::string_view type) {
         if (HasComponentNamed(ch->gameObject(), type)) return true;
     return false;
 }
+int CountComponentsNamed(eng::GameObject* go, std::string_view type) {
+    int n = 0;
+    for (auto& c : go->components())
+        if (c->typeInfo() && c->typeInfo()->name == type) ++n;
+    for (eng::Transform* ch : go->transform()->children()) n += CountComponentsNamed(ch->gameObject(), type);
+    return n;
+}
 }  // namespace
 
 const Campaign* Campaign::Get() {
@@ -72,6 +79,8 @@ void LevelLoader::Awake() {
     if (hub) {
         hub->level = number;
         hub->levelData = &level;
+        // A cover-path level moves the player along its points instead of letting it walk.
+        hub->pathType = level.kind == LevelKind::CoverPath ? Generic::PathType::Cover : Generic::PathType::Free;
         if (hub->gameData) hub->gameData->StartLevel(level.startBombs, level.startDefuseKits);
     }
     eng::GameObject* layout = nullptr;
@@ -105,7 +114,7 @@ std::vector<std::string> CheckCampaign() {
     for (int n = 1; n <= campaign->Count(); ++n) {
         const LevelData& lv = *campaign->Level(n);
         std::string where = LevelWhere(lv, n);
-        if (lv.kind != LevelKind::Waves && lv.kind != LevelKind::Missions)
+        if (lv.kind != LevelKind::Waves && lv.kind != LevelKind::Missions && lv.kind != LevelKind::CoverPath)
             errors.push_back(where + ": kind " + eng::EnumName(lv.kind) + " is not playable yet");
         if (lv.killTargetMin < 0 || lv.killTargetMax > 50 || lv.killTargetMin > lv.killTargetMax)
             errors.push_back(where + ": kill target must be 0 <= killTargetMin <= killTargetMax <= 50");
@@ -124,6 +133,8 @@ std::vector<std::string> CheckCampaign() {
             errors.push_back(where + ": a waves level's layout needs a WavesHandler");
         if (lv.kind == LevelKind::Missions && !HasComponentNamed(root, "MissionHandler"))
             errors.push_back(where + ": a missions level's layout needs a MissionHandler");
+        if (lv.kind == LevelKind::CoverPath && CountComponentsNamed(root, "PlayerCoverPoint") < 2)
+            errors.push_back(where + ": a cover-path level's layout needs at least two PlayerCoverPoints");
         eng::SceneLoader::Discard(root);
     }
     return errors;

@@ -130,6 +130,7 @@ void RFPSUIController::SprintIcon(bool isTrue) {
 void RFPSUIController::SetCoverButton(bool isActive) {
     if (eng::GameObject* l = leftCoverButton.get()) l->SetActive(isActive);
     if (eng::GameObject* r = rightCoverButton.get()) r->SetActive(isActive);
+    if (eng::GameObject* n = nextCoverButton.get()) n->SetActive(isActive);
 }
 
 void RFPSUIController::ShowStartMessage() {

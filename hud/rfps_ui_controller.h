@@ -50,6 +50,7 @@ public:
     eng::Ref<GameFailed> _gameFailed;
     eng::Ref<Corventa::GamePlay::GameCompleted> _gameCompleted;
     eng::Ref<eng::GameObject> leftCoverButton, rightCoverButton;
+    eng::Ref<eng::GameObject> nextCoverButton;  // shown and hidden with the cover-side buttons
     eng::Ref<Corventa::UI::StartMessage> startMessage;
     // Hidden while a thirst or hunger alert is on (both alerts share the list).
     std::vector<eng::Ref<eng::GameObject>> hideOnThirstAlert;
@@ -99,7 +100,7 @@ public:
     // ---- services ----
     void ChangeWeaponIcon(Corventa::Sprite* sprite);
     void SprintIcon(bool isTrue);
-    void SetCoverButton(bool isActive);
+    void SetCoverButton(bool isActive) override;
     void ShowStartMessage();
     void ThirstAlert(bool isAlert);
     void HungerAlert(bool isAlert);
@@ -150,7 +151,7 @@ public:
 
     BOOST_DESCRIBE_CLASS(RFPSUIController, (eng::Component),
                          (iconImage, sprintIcon, _pause, _gameFailed, _gameCompleted, leftCoverButton,
-                          rightCoverButton, startMessage, hideOnThirstAlert, progressDialog, progressImage,
+                          rightCoverButton, nextCoverButton, startMessage, hideOnThirstAlert, progressDialog, progressImage,
                           progressIcon, progressMsg, defuseButton, currentTime, defuseTime, startTime,
                           isDefusing, TimerObject, timerText, genericButton, buttonImage, _timerDetail,
                           isPaused, killCount, OnReloadButtonClick, OnZoomButtonClick, OnSprintButtonClick,

@@ -46,6 +46,7 @@ void StartMessage::Message() {
 }
 
 void StartMessage::StartMission() {
+    if (GameController* hub = GameController::Instance()) hub->OnPlayBegan();
     Slide({0.f, 800.f});
     CancelInvoke("Close");
     Invoke<&StartMessage::Close>("Close", 0.5f);

@@ -9,11 +9,13 @@
 #include "platform/physics/physics.h"
 #include "platform/ui/graphic.h"
 #include "player/camera_handler.h"
+#include "player/cover_point.h"
 #include "player/fps_player.h"
 #include "player/input_control.h"
 #include "player/player_move.h"
 #include "player/practice.h"
 #include "player/smooth_mouse_look.h"
+#include "player/trigger_helpers.h"
 #include "player/aim_area.h"
 
 void RegisterPlayerTypes() {
@@ -33,4 +35,11 @@ void RegisterPlayerTypes() {
     eng::Registry::RegisterComponent<PlayerCharacterLink>("PlayerCharacterLink");
     eng::Registry::RegisterComponent<PracticeTarget>("PracticeTarget");
     eng::Registry::RegisterComponent<PlayerZone>("PlayerZone");
+    // "CoverPoint" is the enemies' cover spot.
+    eng::Registry::RegisterComponent<CoverPoint>("PlayerCoverPoint");
+    eng::Registry::RegisterComponent<TriggerSound>("TriggerSound");
+    eng::Registry::RegisterComponent<TriggerAnimSound>("TriggerAnimSound");
+    eng::Registry::RegisterComponent<EdgeClimbTriggerActivate>("EdgeClimbTriggerActivate");
+    eng::Registry::RegisterComponent<TempAudioTimer>("TempAudioTimer");
+    eng::Registry::RegisterComponent<CamAndWeapAnims>("CamAndWeapAnims");
 }
