@@ -51,6 +51,8 @@ private:
     bool WalkTo(eng::Vec3 goal, float arrive);
     void Hold(const std::string& path, bool down);
     std::shared_ptr<MissionState> mission_;
+    // Sky dive (autoplay_skydive.cpp): true while the diver is in play.
+    bool PlaySkyDive();
 
     mutable nlohmann::json report_;
     std::string result_ = "running";

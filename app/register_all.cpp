@@ -8,6 +8,7 @@
 #include "menu/register.h"
 #include "missions/register.h"
 #include "missions/register_missions.h"
+#include "skydiving/register.h"
 #include "platform/animation/register.h"
 #include "platform/audio/audio.h"
 #include "platform/audio/register.h"
@@ -53,6 +54,7 @@ void RegisterAllTypes() {
     RegisterWavesTypes();
     RegisterHudTypes();
     RegisterMissionsTypes();
+    RegisterSkydivingTypes();
     RegisterMissionKindTypes();
     RegisterMenuTypes();
 }

@@ -105,7 +105,7 @@ std::vector<std::string> CheckCampaign() {
     for (int n = 1; n <= campaign->Count(); ++n) {
         const LevelData& lv = *campaign->Level(n);
         std::string where = LevelWhere(lv, n);
-        if (lv.kind != LevelKind::Waves && lv.kind != LevelKind::Missions)
+        if (lv.kind != LevelKind::Waves && lv.kind != LevelKind::Missions && lv.kind != LevelKind::SkyDive)
             errors.push_back(where + ": kind " + eng::EnumName(lv.kind) + " is not playable yet");
         if (lv.killTargetMin < 0 || lv.killTargetMax > 50 || lv.killTargetMin > lv.killTargetMax)
             errors.push_back(where + ": kill target must be 0 <= killTargetMin <= killTargetMax <= 50");
@@ -124,6 +124,10 @@ std::vector<std::string> CheckCampaign() {
             errors.push_back(where + ": a waves level's layout needs a WavesHandler");
         if (lv.kind == LevelKind::Missions && !HasComponentNamed(root, "MissionHandler"))
             errors.push_back(where + ": a missions level's layout needs a MissionHandler");
+        if (lv.kind == LevelKind::SkyDive && !HasComponentNamed(root, "SkyDiver"))
+            errors.push_back(where + ": a sky-dive level's layout needs a SkyDiver");
+        if (lv.kind == LevelKind::SkyDive && lv.killTargetMax <= 0)
+            errors.push_back(where + ": a sky-dive level needs a kill target above 0 for the fight on foot");
         eng::SceneLoader::Discard(root);
     }
     return errors;
