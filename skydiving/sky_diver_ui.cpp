@@ -13,6 +13,8 @@
 namespace Corventa::SkyDiver {
 
 namespace {
+// A time already past reads zero, not a negative count.
+std::string Label(float t) { return hud_text::TimerLabel(t > 0.f ? t : 0.f); }
 void ZeroAxes() {
     input::Input::SetVirtualAxis("Horizontal", 0.f);
     input::Input::SetVirtualAxis("Vertical", 0.f);
@@ -105,15 +107,15 @@ void SkyDiverUI::ChangeUI(DiverState current) {
 }
 
 void SkyDiverUI::ShowTimerText(float timeSec) {
-    if (timerText) timerText->text = hud_text::TimerLabel(timeSec);
+    if (timerText) timerText->text = Label(timeSec);
     Show(TimerObject.get(), timeSec > 0.f);
 }
 void SkyDiverUI::ShowTimerText(float timeSec, bool isActive) {
-    if (timerText) timerText->text = hud_text::TimerLabel(timeSec);
+    if (timerText) timerText->text = Label(timeSec);
     Show(TimerObject.get(), isActive);
 }
 void SkyDiverUI::ShowTimerText(float timeSec, const std::string& description) {
-    if (timerText) timerText->text = hud_text::TimerLabel(timeSec) + " " + description;
+    if (timerText) timerText->text = Label(timeSec) + " " + description;
     Show(TimerObject.get(), timeSec > 0.f);
 }
 

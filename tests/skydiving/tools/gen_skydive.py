@@ -20,6 +20,7 @@ def load(name):
 SOLDIER = load('EnemySoldier')
 HIPS = next(c for c in SOLDIER['children'] if c['name'] == 'Hips')
 TOWN = load('LayoutTownGeometry')
+TOWN_WAVES = load('LayoutTownWaves')
 
 
 def rect(amin, amax, pos, size, pivot=(0.5, 0.5)):
@@ -220,12 +221,8 @@ def layout(name, comment, lobby, start, target, lobby_time, shooters, commandos,
          'components': [{'type': 'Camera', 'fields': {'depth': 1, 'farClipPlane': 1500}},
                         {'type': 'SkyFollowCamera', 'fields': {'target': 'DiveCamera/Lobby View'}}]},
         {'name': 'Lobby View', 'position': [lx - 8, 3.5, lz - 14], 'rotation': [10, 25, 0]}]}
-    markers = []
-    for i in range(12):
-        a = i * math.tau / 12
-        markers.append({'name': 'Marker %d' % (i + 1), 'position': [round(25 * math.sin(a), 2), 0,
-                                                                   round(25 * math.cos(a), 2)],
-                        'components': [{'type': 'ShadowObject', 'fields': {}}]})
+    # The town's own spawn markers: clear of its buildings.
+    markers = copy.deepcopy(next(c for c in TOWN_WAVES['children'] if c['name'] == 'Waves')['children'])
     waves = {'name': 'Waves', 'components': [{'type': 'WavesHandler', 'fields': {
         'waveEnemy': {'maxEnemy': 12, 'maximumInWave': 2, 'spawnPlayerDistance': 25}}}], 'children': markers}
     shooters = []
@@ -253,9 +250,13 @@ def shooter(name, at, kind, post):
               'hitLayerMask': -5, 'fallingSpeed': 6, 'life': {'health': 60}}
     if post:
         fields['post'] = post
+    # A commando's agent waits for the ground.
+    agent = {'type': 'NavMeshAgent', 'fields': {'speed': 3, 'radius': 0.4, 'height': 1.8}}
+    if kind == 'Commando':
+        agent['enabled'] = False
     f = figure(name, at, 'scripted_soldier', ENEMY_COLORS,
                [{'type': 'CapsuleCollider', 'fields': {'radius': 0.4, 'height': 1.8, 'center': [0, 0.9, 0]}},
-                {'type': 'NavMeshAgent', 'fields': {'speed': 3, 'radius': 0.4, 'height': 1.8}},
+                agent,
                 {'type': 'AudioSource', 'fields': {'playOnAwake': False, 'spatialBlend': 1, 'maxDistance': 40}},
                 {'type': 'AIController', 'fields': fields},
                 {'type': 'MiniMapMarker', 'fields': {'type': 'Enemy'}}])
