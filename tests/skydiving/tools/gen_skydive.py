@@ -246,7 +246,7 @@ def shooters_def(posts):
 
 def shooter(name, at, kind, post):
     fields = {'enemyType': kind, 'state': 'IDLE', 'spawnPoint': 'Shooters/%s/Muzzle' % name, 'fireRate': 1.6,
-              'bulletRange': 30, 'damage': 2, 'ammoSize': 3, 'clipSize': 3, 'reloadTime': 1.5, 'hitMask': 1,
+              'bulletRange': 30, 'damage': 1, 'ammoSize': 3, 'clipSize': 3, 'reloadTime': 1.5, 'hitMask': 1,
               'hitLayerMask': -5, 'fallingSpeed': 6, 'life': {'health': 60}}
     if post:
         fields['post'] = post
