@@ -147,6 +147,9 @@ def layout(name, comment, lobby, start, target, lobby_time, shooters, commandos,
     for c in town:
         if c.get('name') == 'Ground':
             c['scale'] = [ground_size, 1, ground_size]
+    # The fields beyond the walkable ground: seen from the plane, not walked (no collider, so the
+    # navigation bake does not grow with them; a diver who lands out there falls to the floor).
+    town.append(box('Far Fields', (0, -0.3, 0), (1400, 0.2, 1400), (0.45, 0.52, 0.34, 1), False))
     lx, lz = lobby
     passengers = []
     for i in range(6):
