@@ -148,6 +148,7 @@ void Autopilot::Level() {
         return;
     }
     if (PlayMissions()) return;
+    if (PlaySkyDive()) return;
     if (AnswerDialog()) return;
     if (CloseBriefing()) return;
     standStill_ = false;

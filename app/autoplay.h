@@ -58,6 +58,8 @@ private:
     std::shared_ptr<CoverState> cover_;
     bool standStill_ = false;  // the level moves the player: Fight never walks
     float fightRange_ = 1e9f;  // metres: enemies further away are not worth the ammunition
+    // Sky dive (autoplay_skydive.cpp): true while the diver is in play.
+    bool PlaySkyDive();
 
     mutable nlohmann::json report_;
     std::string result_ = "running";

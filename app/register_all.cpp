@@ -11,6 +11,7 @@
 #include "missions/register.h"
 #include "missions/register_missions.h"
 #include "missions/register_level_objects.h"
+#include "skydiving/register.h"
 #include "platform/animation/register.h"
 #include "platform/audio/audio.h"
 #include "platform/audio/register.h"
@@ -57,6 +58,7 @@ void RegisterAllTypes() {
     RegisterWavesTypes();
     RegisterHudTypes();
     RegisterMissionsTypes();
+    RegisterSkydivingTypes();
     RegisterMissionKindTypes();
     RegisterMenuTypes();
     RegisterInventoryTypes();

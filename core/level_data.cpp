@@ -114,7 +114,8 @@ std::vector<std::string> CheckCampaign() {
     for (int n = 1; n <= campaign->Count(); ++n) {
         const LevelData& lv = *campaign->Level(n);
         std::string where = LevelWhere(lv, n);
-        if (lv.kind != LevelKind::Waves && lv.kind != LevelKind::Missions && lv.kind != LevelKind::CoverPath)
+        if (lv.kind != LevelKind::Waves && lv.kind != LevelKind::Missions && lv.kind != LevelKind::CoverPath &&
+            lv.kind != LevelKind::SkyDive)
             errors.push_back(where + ": kind " + eng::EnumName(lv.kind) + " is not playable yet");
         if (lv.killTargetMin < 0 || lv.killTargetMax > 50 || lv.killTargetMin > lv.killTargetMax)
             errors.push_back(where + ": kill target must be 0 <= killTargetMin <= killTargetMax <= 50");
@@ -135,6 +136,10 @@ std::vector<std::string> CheckCampaign() {
             errors.push_back(where + ": a missions level's layout needs a MissionHandler");
         if (lv.kind == LevelKind::CoverPath && CountComponentsNamed(root, "PlayerCoverPoint") < 2)
             errors.push_back(where + ": a cover-path level's layout needs at least two PlayerCoverPoints");
+        if (lv.kind == LevelKind::SkyDive && !HasComponentNamed(root, "SkyDiver"))
+            errors.push_back(where + ": a sky-dive level's layout needs a SkyDiver");
+        if (lv.kind == LevelKind::SkyDive && lv.killTargetMax <= 0)
+            errors.push_back(where + ": a sky-dive level needs a kill target above 0 for the fight on foot");
         eng::SceneLoader::Discard(root);
     }
     return errors;

@@ -37,8 +37,8 @@ struct ValueIO<nlohmann::json> {
 
 namespace Corventa {
 
-// How a level is won. SkyDive, CoverPath and Zombie are reserved for the level kinds to come;
-// the campaign refuses them until they exist.
+// How a level is won. SkyDive: the dive from the plane, then the waves on foot. CoverPath and
+// Zombie are reserved for the level kinds to come; the campaign refuses them until they exist.
 enum class LevelKind : int32_t { Waves = 0, Missions = 1, SkyDive = 2, CoverPath = 3, Zombie = 4 };
 BOOST_DESCRIBE_ENUM(LevelKind, Waves, Missions, SkyDive, CoverPath, Zombie)
 

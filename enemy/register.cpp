@@ -1,6 +1,7 @@
 #include "enemy/register.h"
 
 #include "enemy/ai.h"
+#include "enemy/ai_controller.h"
 #include "enemy/damage_manager.h"
 #include "enemy/enemy.h"
 #include "enemy/grenade.h"
@@ -16,6 +17,7 @@ void RegisterEnemyTypes() {
     if (done) return;
     done = true;
     eng::Registry::RegisterComponent<Enemy>("Enemy");
+    eng::Registry::RegisterComponent<Corventa::Controller::AIController>("AIController");
     // "Weapon" is the character package's player weapon; the enemy's goes by its owner's name.
     eng::Registry::RegisterComponent<Weapon>("EnemyWeapon");
     eng::Registry::RegisterComponent<BulletHandler>("BulletHandler");

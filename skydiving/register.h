@@ -1,0 +1,3 @@
+#pragma once
+// Registers the sky-diving module's components.
+void RegisterSkydivingTypes();
