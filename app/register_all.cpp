@@ -28,6 +28,7 @@
 #include "platform/ui/event_system.h"
 #include "platform/ui/register.h"
 #include "player/register.h"
+#include "store/register.h"
 #include "waves/register.h"
 
 namespace app {
@@ -57,6 +58,7 @@ void RegisterAllTypes() {
     RegisterMissionKindTypes();
     RegisterMenuTypes();
     RegisterInventoryTypes();
+    RegisterStoreTypes();
 }
 
 void InstallAllSystems(eng::World& world) {
