@@ -75,6 +75,9 @@ void StoreItem::ShowData() {
     if (eng::GameObject* b = buyViaCash.get()) b->SetActive(weapon && !d->purchased);
     if (eng::GameObject* s = selectedText.get()) s->SetActive(weapon && d->purchased);
     if (ui::Button* b = addItemButton.get()) b->gameObject()->SetActive(!weapon);
+    // A weapon has no stock to show: it is owned or not.
+    if (ui::Text* a = amounText.get()) a->gameObject()->SetActive(!weapon);
+    if (ui::Text* a = amountTitleText.get()) a->gameObject()->SetActive(!weapon);
 }
 
 void StoreItem::ClickSound() {

@@ -21,4 +21,5 @@ void RegisterStoreTypes() {
     eng::Registry::RegisterComponent<Corventa::Statistics::ItemStats>("ItemStats");
     eng::Registry::RegisterComponent<Corventa::Achievements::GameAchievements>("GameAchievements");
     eng::Registry::RegisterComponent<Corventa::Achievements::AchievementItem>("AchievementItem");
+    eng::Registry::RegisterComponent<LoadoutSummary>("LoadoutSummary");
 }

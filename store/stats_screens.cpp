@@ -136,3 +136,27 @@ void GameAchievements::CreateItem() {
 void GameAchievements::OnBackButtonClick() { Back(); }
 
 }  // namespace Corventa::Achievements
+
+std::pair<std::string, std::string> LoadoutSummary::Lines(const Corventa::Inventory::InventoryDetail& records) {
+    std::string weapons, items;
+    for (const auto& d : records.ivList) {
+        const char* n = boost::describe::enum_to_string(d.type, nullptr);
+        std::string name = n ? n : d.name;
+        if (d.isReuse) {
+            if (d.purchased) weapons += (weapons.empty() ? "" : "\n") + name;
+        } else if (d.amount > 0.f) {
+            items += (items.empty() ? "" : "\n") + name + " x" + std::to_string(int(d.amount));
+        }
+    }
+    if (weapons.empty()) weapons = "No weapon bought yet";
+    if (items.empty()) items = "No items in stock";
+    return {weapons, items};
+}
+
+void LoadoutSummary::OnEnable() {
+    auto* records = eng::Assets::Get<Corventa::Inventory::InventoryDetail>("InventoryDetail");
+    if (!records) return;
+    auto [w, i] = Lines(*records);
+    if (ui::Text* t = weaponsText.get()) t->text = w;
+    if (ui::Text* t = itemsText.get()) t->text = i;
+}

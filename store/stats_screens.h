@@ -8,6 +8,7 @@
 #include <boost/describe.hpp>
 
 #include "core/player_profile.h"
+#include "inventory/inventory_detail.h"
 #include "platform/engine/assets.h"
 #include "platform/engine/handle.h"
 #include "platform/engine/object.h"
@@ -77,3 +78,14 @@ public:
 };
 
 }  // namespace Corventa::Achievements
+
+// The menu's inventory screen: what the player takes into the level (weapons owned, items in
+// stock), one line per record, from the item records.
+class LoadoutSummary : public eng::Component {
+public:
+    eng::Ref<ui::Text> weaponsText, itemsText;
+    // The two texts for `records`: owned weapons, then items with stock ("Health kit x25").
+    static std::pair<std::string, std::string> Lines(const Corventa::Inventory::InventoryDetail& records);
+    void OnEnable() override;
+    BOOST_DESCRIBE_CLASS(LoadoutSummary, (eng::Component), (weaponsText, itemsText), (), ())
+};

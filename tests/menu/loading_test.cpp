@@ -171,6 +171,7 @@ TEST_F(LoadingTest, MenuLoadingButtonLoadsGameplayOnceThroughTheLoadingScreen) {
     auto* menu = menuObj->AddComponent<MainMenuController>();
     menu->screens.resize(11);
     menu->screens[size_t(menu->screenIndex.loading)]._Object = screen;
+    Step();  // the menu starts on its menu screen
     menu->OnLoadingButtonClick();
     EXPECT_TRUE(screen->activeSelf());
     EXPECT_TRUE(menu->loadStarted());

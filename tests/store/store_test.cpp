@@ -21,6 +21,9 @@ protected:
             eng::GameObject* tab = world->CreateObject("Tab", storeObj->transform());
             auto* h = tab->AddComponent<ItemGroupHandler>();
             h->ivGroup = Corventa::Generic::InventoryGroup(g);
+            h->weaponPrefab = eng::Assets::Get<eng::Prefab>("StoreCard");
+            h->navigateNextButton = world->CreateObject("Next", tab->transform())->AddComponent<ui::Button>();
+            h->navigatePreviousButton = world->CreateObject("Prev", tab->transform())->AddComponent<ui::Button>();
             store->itemGroupHandlers.push_back(h);
         }
         panelObj = world->CreateObject("NoCash", storeObj->transform());
@@ -139,6 +142,34 @@ TEST_F(StoreTest, TabIndicesAreCheckedAndReopeningStartsOnTabZero) {
     storeObj->SetActive(true);
     EXPECT_EQ(store->selectedWeaponPanel, 0);
     EXPECT_FALSE(store->itemGroupHandlers[3]->gameObject()->activeSelf());
+}
+
+TEST_F(StoreTest, TabsBuildCardsOfTheirGroupAndNavigateWithinThem) {
+    Build();
+    ItemGroupHandler* weapons = store->itemGroupHandlers[0].get();
+    ASSERT_EQ(weapons->weapons.size(), 7u);  // the seven guns of the catalogue
+    EXPECT_EQ(weapons->weapons[0]->gameObject()->name, "RPG_7");
+    EXPECT_FALSE(weapons->navigatePreviousButton->interactable);
+    EXPECT_TRUE(weapons->navigateNextButton->interactable);
+    EXPECT_EQ(store->currentStoreItem.get(), weapons->weapons[0].get());
+    for (int i = 0; i < 10; ++i) weapons->NavigateNext();  // stops at the last card
+    EXPECT_EQ(weapons->currentGunIndex, 6);
+    EXPECT_FALSE(weapons->navigateNextButton->interactable);
+    EXPECT_TRUE(weapons->navigatePreviousButton->interactable);
+    store->OpenWeaponPanel(4);  // melee: the knife alone
+    ItemGroupHandler* melee = store->itemGroupHandlers[4].get();
+    ASSERT_EQ(melee->weapons.size(), 1u);
+    EXPECT_FALSE(melee->navigateNextButton->interactable);
+    EXPECT_FALSE(melee->navigatePreviousButton->interactable);
+    // A weapon card offers the one-time buy; a consumable card only packs.
+    StoreItem* gun = weapons->weapons[0].get();
+    EXPECT_TRUE(gun->buyViaCash->activeSelf());
+    EXPECT_FALSE(gun->addItemButton->gameObject()->activeSelf());
+    store->OpenWeaponPanel(1);
+    StoreItem* kit = store->itemGroupHandlers[1]->weapons[0].get();
+    EXPECT_FALSE(kit->buyViaCash->activeSelf());
+    EXPECT_TRUE(kit->addItemButton->gameObject()->activeSelf());
+    EXPECT_EQ(kit->addItemPriceText->text, "150");
 }
 
 class AchievementTest : public MenuTest {};
