@@ -47,7 +47,11 @@ void MissionSelection::Select(int number) {
 }
 
 void MissionSelection::Show(int number) {
-    for (size_t i = 0; i < missions.size(); ++i)
-        if (eng::GameObject* lock = missions[i].lockImage.get()) lock->SetActive(int(i) + 1 != number);
+    // Every mission of an unlocked level can be played: no lock; the chosen one is tinted.
+    for (size_t i = 0; i < missions.size(); ++i) {
+        if (eng::GameObject* lock = missions[i].lockImage.get()) lock->SetActive(false);
+        if (eng::GameObject* go = missions[i]._object.get())
+            if (auto* img = go->GetComponent<ui::Image>()) img->color = int(i) + 1 == number ? selectedColor : normalColor;
+    }
     if (ui::Text* t = selectedText.get()) t->text = "Mission " + std::to_string(number);
 }

@@ -50,12 +50,13 @@ class MissionSelection : public eng::Component {
 public:
     std::vector<MissionEntry> missions;
     eng::Ref<ui::Text> selectedText;  // "Mission N" of the selection
+    eng::Color selectedColor{0.75f, 0.6f, 0.2f, 1.f}, normalColor{0.16f, 0.21f, 0.18f, 1.f};
     // Selects mission `number` (1-based); out of range is logged and ignored.
     void Select(int number);
     void SelectFirst() { Select(1); }
     void SelectSecond() { Select(2); }
     void OnEnable() override;
-    BOOST_DESCRIBE_CLASS(MissionSelection, (eng::Component), (missions, selectedText, SelectFirst, SelectSecond), (), ())
+    BOOST_DESCRIBE_CLASS(MissionSelection, (eng::Component), (missions, selectedText, selectedColor, normalColor, SelectFirst, SelectSecond), (), ())
 
 private:
     void Show(int number);

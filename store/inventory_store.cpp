@@ -67,8 +67,15 @@ void StoreItem::ShowData() {
     }
     if (ui::Image* i = itemIconImage.get()) i->sprite = HudSprite(d->ivSprite);
     if (ui::Text* t = cashPrice.get()) t->text = std::to_string(d->priceInCash);
-    if (ui::Image* b = damageBar.get()) b->fillAmount = std::clamp(d->damageValue / 100.f, 0.f, 1.f);
-    if (ui::Image* b = ammoPerClipBar.get()) b->fillAmount = std::clamp(float(d->ammoPerClip) / 60.f, 0.f, 1.f);
+    // A bar shows with its label (its parent) only for records that have the value.
+    if (ui::Image* b = damageBar.get()) {
+        b->fillAmount = std::clamp(d->damageValue / 100.f, 0.f, 1.f);
+        if (eng::Transform* bar = b->transform()->parent()) bar->gameObject()->SetActive(d->damageValue > 0.f);
+    }
+    if (ui::Image* b = ammoPerClipBar.get()) {
+        b->fillAmount = std::clamp(float(d->ammoPerClip) / 60.f, 0.f, 1.f);
+        if (eng::Transform* bar = b->transform()->parent()) bar->gameObject()->SetActive(d->ammoPerClip > 0);
+    }
     // The one-time buy button belongs to reusable records (weapons) not yet owned; packs of a
     // consumable are bought through the add button.
     bool weapon = d->isReuse;

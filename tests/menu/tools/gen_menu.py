@@ -9,7 +9,7 @@ ROOT = os.path.abspath(os.path.join(os.path.dirname(__file__), '..', '..', '..')
 GOLD = [1, 0.85, 0.3, 1]
 WHITE = [1, 1, 1, 1]
 GREEN = [0.2, 0.6, 0.3, 1]
-DARK = [0.12, 0.16, 0.13, 0.96]
+DARK = [0.12, 0.16, 0.13, 1]
 PANEL = [0.16, 0.21, 0.18, 1]
 GREY = [0.35, 0.38, 0.36, 1]
 
@@ -67,11 +67,15 @@ MENU = ("MainMenu", "MainMenuController")
 
 
 def nav(label, method, pos, size=(300, 90), color=PANEL):
-    return button(label.title().replace(" ", ""), label, pos, size, [MENU + (method,)], color=color, font=34)
+    # Kept at the screen's edges so narrower screens (4:3) still show them whole.
+    amin = (0, 0.5) if pos[0] < 0 else (1, 0.5)
+    x = 190 if pos[0] < 0 else -190
+    return button(label.title().replace(" ", ""), label, (x, pos[1]), size, [MENU + (method,)], color=color, font=34,
+                  amin=amin)
 
 
 def back(method="OnExitButtonClicked"):
-    return button("Back", "BACK", (-780, 340), (240, 90), [MENU + (method,)], color=GREY, font=36)
+    return button("Back", "BACK", (160, -200), (240, 90), [MENU + (method,)], color=GREY, font=36, amin=(0, 1))
 
 
 def screen(name, children, comps=None):
@@ -90,7 +94,7 @@ def policy_popup():
         "negativeText": "Box/No/Label", "bottomText": "Box/Bottom", "image": "Box/Picture",
         "positiveButton": "Box/Yes", "negativeButton": "Box/No"}}], [
         image("Dim", (0, 0), (0, 0), [0, 0, 0, 0.6], "white", amin=(0, 0), extra={"raycastTarget": True}),
-        image("Box", (0, 0), (1000, 560), DARK, children=[
+        image("Box", (0, 0), (1000, 560), DARK, "white", children=[
             text("Heading", "", (0, 190), (900, 90), 56, GOLD, bold=True),
             image("Picture", (0, 60), (120, 120), WHITE, "checkmark", active=False),
             text("Instruction", "", (0, 10), (900, 120), 44),
@@ -113,12 +117,12 @@ def store_card():
         obj("Model", [rt((-330, 0), (300, 300))], [
             image("Plate", (0, 0), (300, 300), [0.22, 0.28, 0.24, 1], "circle"),
             image("Icon", (0, 0), (220, 220), WHITE, "white", extra={"preserveAspect": True})]),
-        text("DamageLabel", "Damage", (-60, 30), (240, 50), 30, align="MiddleLeft"),
         image("Damage", (240, 30), (400, 30), [1, 1, 1, 0.2], children=[
+            text("Label", "Damage", (-300, 0), (240, 50), 30, align="MiddleLeft"),
             image("Fill", (0, 0), (0, 0), [0.85, 0.3, 0.25, 1], "white", amin=(0, 0),
                   extra={"type": "Filled", "fillMethod": "Horizontal", "fillAmount": 0})]),
-        text("AmmoLabel", "Ammo", (-60, -30), (240, 50), 30, align="MiddleLeft"),
         image("Ammo", (240, -30), (400, 30), [1, 1, 1, 0.2], children=[
+            text("Label", "Ammo", (-300, 0), (240, 50), 30, align="MiddleLeft"),
             image("Fill", (0, 0), (0, 0), [0.3, 0.7, 0.85, 1], "white", amin=(0, 0),
                   extra={"type": "Filled", "fillMethod": "Horizontal", "fillAmount": 0})]),
         obj("Pack", [rt((170, -180), (700, 120))], [
@@ -216,9 +220,9 @@ def main_screen():
         nav("STATISTICS", "OnStatsButtonClick", (780, 150)),
         nav("ACHIEVEMENTS", "OnAchievementsButtonClick", (780, 40)),
         nav("EXIT", "OnExitButtonClicked", (780, -70), color=GREY),
-        button("Privacy", "PRIVACY", (780, -420), (300, 80), [("Menu/Screens/Main/Privacy", "PolicyUI",
+        button("Privacy", "PRIVACY", (-190, 90), (300, 80), [("Menu/Screens/Main/Privacy", "PolicyUI",
                                                                 "PrivacyPolicyBtn")], color=GREY, font=30,
-               children=[]),
+               amin=(1, 0)),
     ], comps=[{"type": "PolicyPopUp", "fields": {"popUpPrefab": "PolicyPopup", "popUpParent": "Menu"}}])
 
 
@@ -250,9 +254,9 @@ def mission_screen():
         heading("MISSION"),
         text("Selected", "", (0, 250), (800, 70), 44),
         button("Mission1", "MISSION 1", (-260, 60), (420, 200), [(f"{S}Mission", "MissionSelection", "SelectFirst")],
-               color=PANEL, font=44, children=[image("Lock", (0, -70), (380, 16), GOLD, "white")]),
+               color=PANEL, font=44, children=[text("Lock", "LOCKED", (0, -70), (380, 40), 26, active=False)]),
         button("Mission2", "MISSION 2", (260, 60), (420, 200), [(f"{S}Mission", "MissionSelection", "SelectSecond")],
-               color=PANEL, font=44, children=[image("Lock", (0, -70), (380, 16), GOLD, "white")]),
+               color=PANEL, font=44, children=[text("Lock", "LOCKED", (0, -70), (380, 40), 26, active=False)]),
         button("Play", "PLAY", (0, -250), (460, 150), [MENU + ("OnPlayButtonClick",)], font=72),
         back(),
     ], comps=[{"type": "MissionSelection", "fields": {
@@ -294,10 +298,10 @@ def settings_screen():
 def store_screen():
     tabs, tabButtons, markers = [], [], []
     for i, (g, label) in enumerate(zip(GROUPS, TAB_LABELS)):
-        x = -750 + i * 300
-        tabButtons.append(button(f"Tab{i}", label, (x, 250), (280, 90), [(f"{S}Store", "InventoryStore", f"OpenTab{i}")],
-                                 color=PANEL, font=30,
-                                 children=[image("Marker", (0, -52), (260, 10), GOLD, "white", active=False)]))
+        x = -587 + i * 235
+        tabButtons.append(button(f"Tab{i}", label, (x, 230), (225, 90), [(f"{S}Store", "InventoryStore", f"OpenTab{i}")],
+                                 color=PANEL, font=26,
+                                 children=[image("Marker", (0, -52), (205, 10), GOLD, "white", active=False)]))
         markers.append(f"{S}Store/Tabs/Tab{i}/Marker")
         tabs.append(obj(g, [full(), {"type": "ItemGroupHandler", "fields": {
             "navigateNextButton": f"{S}Store/Groups/{g}/Next", "navigatePreviousButton": f"{S}Store/Groups/{g}/Previous",
@@ -305,8 +309,8 @@ def store_screen():
             "weaponPrefab": "StoreCard", "itemGap": 700}}], [
             obj("View", [rt((0, -100), (1200, 600)), {"type": "RectMask2D", "fields": {}}],
                 [obj("Strip", [rt((0, 0), (1200, 600))])]),
-            button("Previous", "<", (-720, -100), (120, 160), [], color=PANEL, font=80),
-            button("Next", ">", (720, -100), (120, 160), [], color=PANEL, font=80)], active=False))
+            button("Previous", "<", (-640, -100), (120, 160), [], color=PANEL, font=80),
+            button("Next", ">", (640, -100), (120, 160), [], color=PANEL, font=80)], active=False))
     return screen("Store", [
         heading("STORE"),
         obj("Tabs", [rt((0, 0), (0, 0))], tabButtons),
@@ -317,7 +321,7 @@ def store_screen():
             "backBtn": f"{S}Store/NoCash/Box/Back", "watchVideoBtn": f"{S}Store/NoCash/Box/Video",
             "details": f"{S}Store/NoCash/Box/Details"}}], [
             image("Dim", (0, 0), (0, 0), [0, 0, 0, 0.6], "white", amin=(0, 0), extra={"raycastTarget": True}),
-            image("Box", (0, 0), (900, 500), DARK, children=[
+            image("Box", (0, 0), (900, 500), DARK, "white", children=[
                 text("Heading", "NOT ENOUGH CASH", (0, 160), (800, 90), 56, GOLD, bold=True),
                 text("Details", "", (0, 40), (800, 80), 40),
                 button("Video", "WATCH", (0, -80), (340, 100), []),
@@ -342,14 +346,14 @@ def spin_screen():
             seg + [image("Hub", (0, 0), (120, 120), GOLD, "circle")]),
         obj("Pointer", [rt((-250, 300), (70, 70)), {"type": "Image", "fields": {"color": [0.9, 0.25, 0.2, 1],
                                                                                 "sprite": "arrow"}}], rotation=[0, 0, -90]),
-        text("Info", "One free spin a day. Spins you own are used first.", (400, 200), (700, 120), 34),
-        button("Play", "SPIN", (400, 20), (420, 130), [(f"{S}FreeSpin", "DailySpinUIController", "Play")], font=60),
-        button("Buy", "BUY SPIN  200", (400, -150), (420, 110), [(f"{S}FreeSpin", "DailySpinUIController", "BuySpin")],
+        text("Info", "One free spin a day. Spins you own are used first.", (380, 200), (560, 120), 34),
+        button("Play", "SPIN", (380, 20), (420, 130), [(f"{S}FreeSpin", "DailySpinUIController", "Play")], font=60),
+        button("Buy", "BUY SPIN  200", (380, -150), (420, 110), [(f"{S}FreeSpin", "DailySpinUIController", "BuySpin")],
                color=PANEL, font=40),
         back(),
         obj("Reward", [full()], [
             image("Dim", (0, 0), (0, 0), [0, 0, 0, 0.6], "white", amin=(0, 0), extra={"raycastTarget": True}),
-            image("Box", (0, 0), (900, 420), DARK, children=[
+            image("Box", (0, 0), (900, 420), DARK, "white", children=[
                 text("Heading", "YOU WON", (0, 120), (800, 90), 60, GOLD, bold=True),
                 text("Text", "", (0, 10), (820, 80), 40),
                 button("OK", "OK", (0, -120), (300, 100), [(f"{S}FreeSpin", "DailySpinUIController", "rewardOK")])])],
@@ -362,18 +366,23 @@ def spin_screen():
 def list_screen(name, title, comp, prefab):
     return screen(name, [
         heading(title),
-        obj("List", [rt((0, -60), (1320, 680)), {"type": "VerticalLayoutGroup", "fields": {"spacing": 14,
-                                                                                            "childControlHeight": False,
-                                                                                            "childForceExpandHeight": False}}]),
-        button("Back", "BACK", (-780, 340), (240, 90), [(f"{S}{name}", comp, "OnBackButtonClick")], color=GREY,
-               font=36),
-    ], comps=[{"type": comp, "fields": {"itemPrefab": prefab, "uiGroup": f"{S}{name}/List"}}])
+        obj("View", [rt((0, -70), (1320, 660)), {"type": "RectMask2D", "fields": {}},
+                     {"type": "Image", "fields": {"color": [0, 0, 0, 0.01], "sprite": "white", "raycastTarget": True}},
+                     {"type": "ScrollRect", "fields": {"content": f"{S}{name}/View/List", "viewport": f"{S}{name}/View",
+                                                       "horizontal": False, "vertical": True}}], [
+            obj("List", [rt((0, 0), (1320, 0), (0.5, 1), (0.5, 1), (0.5, 1)),
+                         {"type": "VerticalLayoutGroup", "fields": {"spacing": 14, "childControlHeight": False,
+                                                                    "childForceExpandHeight": False}},
+                         {"type": "ContentSizeFitter", "fields": {"verticalFit": "PreferredSize"}}])]),
+        button("Back", "BACK", (160, -200), (240, 90), [(f"{S}{name}", comp, "OnBackButtonClick")], color=GREY,
+               font=36, amin=(0, 1)),
+    ], comps=[{"type": comp, "fields": {"itemPrefab": prefab, "uiGroup": f"{S}{name}/View/List"}}])
 
 
 def exit_screen():
     return screen("Exit", [
         image("Dim", (0, 0), (0, 0), [0, 0, 0, 0.7], "white", amin=(0, 0), extra={"raycastTarget": True}),
-        image("Box", (0, 0), (900, 420), DARK, children=[
+        image("Box", (0, 0), (900, 420), DARK, "white", children=[
             text("Question", "Leave the game?", (0, 90), (800, 100), 60, GOLD, bold=True),
             button("Yes", "YES", (-200, -90), (320, 110), [MENU + ("OnGameQuit",)], color=GREY),
             button("No", "NO", (200, -90), (320, 110), [MENU + ("OnBackToMainMenu",)])])])
@@ -428,7 +437,7 @@ def scene():
                     top_bar(),
                     obj("Welcome", [full()], [
                         image("Dim", (0, 0), (0, 0), [0, 0, 0, 0.6], "white", amin=(0, 0), extra={"raycastTarget": True}),
-                        image("Box", (0, 0), (900, 460), DARK, children=[
+                        image("Box", (0, 0), (900, 460), DARK, "white", children=[
                             text("Heading", "WELCOME, SOLDIER", (0, 140), (800, 90), 60, GOLD, bold=True),
                             text("Text", "Here is 250 cash to start with.", (0, 30), (800, 80), 42),
                             button("Take", "TAKE", (0, -120), (340, 110), [MENU + ("takeStartCashOnClick",)])])],
