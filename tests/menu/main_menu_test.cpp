@@ -5,6 +5,7 @@
 
 #include "core/globals.h"
 #include "core/level_progress.h"
+#include "menu/menu_content_check.h"
 #include "menu/menu_widgets.h"
 #include "menu/policy.h"
 #include "tests/store/store_fixture.h"
@@ -188,6 +189,20 @@ TEST_F(MainMenuTest, ClearingFlagIsHonouredOnlyInTestRuns) {
     other->AddComponent<MainMenuController>()->isClearPlayerPrefs = true;
     other->SetActive(true);
     EXPECT_FALSE(StoredSettings::HasKey("LevelsCleared"));
+}
+
+TEST_F(MainMenuTest, ContentCheckRefusesAShippedClearingFlag) {
+    root = world->CreateObject("MainMenu");
+    root->SetActive(false);
+    auto* m = root->AddComponent<MainMenuController>();
+    std::vector<std::string> errs;
+    CheckMenuContent("MainMenu.json", {root}, errs);
+    EXPECT_TRUE(errs.empty());
+    m->isClearPlayerPrefs = true;
+    CheckMenuContent("MainMenu.json", {root}, errs);
+    ASSERT_EQ(errs.size(), 1u);
+    EXPECT_NE(errs[0].find("MainMenu.json: object \"MainMenu\""), std::string::npos) << errs[0];
+    EXPECT_NE(errs[0].find("isClearPlayerPrefs"), std::string::npos);
 }
 
 class ConsentTest : public MenuTest {

@@ -172,6 +172,34 @@ TEST_F(StoreTest, TabsBuildCardsOfTheirGroupAndNavigateWithinThem) {
     EXPECT_EQ(kit->addItemPriceText->text, "150");
 }
 
+// A provider whose next video ends as told.
+struct ScriptedVideo : ads::IRewardedVideo {
+    bool finishes = false;
+    bool IsAvailable() const override { return true; }
+    void Show(std::function<void(bool)> done) override { done(finishes); }
+};
+
+TEST_F(StoreTest, VideoRewardOnlyForAWatchedVideoAndCreditedBeforeItsAnimation) {
+    Build();
+    eng::GameObject* menuObj = world->CreateObject("MainMenu");
+    auto* menu = menuObj->AddComponent<MainMenuController>();
+    menu->mainMenuManager = profile;
+    ScriptedVideo video;
+    ads::SetRewardedVideo(&video);
+    store->OpenNoCashPanel(store->itemGroupHandlers[0].get());
+    EXPECT_TRUE(panel->watchVideoBtn->gameObject()->activeSelf());
+    EXPECT_EQ(panel->details->text, NoCashPanel::kVideoText);
+    int cash = profile->GetTotalCashCount();
+    panel->OnWatchVideo();  // skipped
+    EXPECT_EQ(profile->GetTotalCashCount(), cash);
+    video.finishes = true;
+    panel->OnWatchVideo();
+    EXPECT_EQ(profile->GetTotalCashCount(), cash + 100) << "saved at once; the flying amount only shows it";
+    ads::SetRewardedVideo(nullptr);
+    Restart();
+    EXPECT_EQ(profile->GetTotalCashCount(), cash + 100);
+}
+
 class AchievementTest : public MenuTest {};
 
 TEST_F(AchievementTest, CollectedOnceWithItsRewardInOneWrite) {
