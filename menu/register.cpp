@@ -1,5 +1,6 @@
 #include "menu/register.h"
 
+#include "menu/element_tweens.h"
 #include "menu/level_btn_controller.h"
 #include "menu/loading.h"
 #include "menu/main_menu_controller.h"
@@ -26,4 +27,6 @@ void RegisterMenuTypes() {
     eng::Registry::RegisterComponent<NewsFeed>("NewsFeed");
     eng::Registry::RegisterComponent<AutoScrolling>("AutoScrolling");
     eng::Registry::RegisterComponent<RandomBg>("RandomBg");
+    eng::Registry::RegisterComponent<TweenerUI>("TweenerUI");
+    eng::Registry::RegisterComponent<UIElementAnimationController>("UIElementAnimationController");
 }

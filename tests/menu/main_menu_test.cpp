@@ -3,6 +3,9 @@
 // test-only clearing flag, the consent prompt across a restart, and the widgets' edge cases.
 #include "menu/main_menu_controller.h"
 
+#include "menu/element_tweens.h"
+#include "platform/tween/tween.h"
+
 #include "core/globals.h"
 #include "core/level_progress.h"
 #include "menu/menu_content_check.h"
@@ -351,6 +354,44 @@ TEST_F(WidgetTest, RandomBackgroundWithNoSpritesLeavesTheImage) {
     go->SetActive(false);
     go->SetActive(true);
     EXPECT_EQ(img->overrideSprite, a);
+}
+
+TEST_F(WidgetTest, TweenedElementsStartFromTheirInitialValuesAndStopWhenHidden) {
+    tween::AddTweenSystem(*world);
+    eng::GameObject* go = world->CreateObject("Badge");
+    go->SetActive(false);
+    auto* rt = go->AddComponent<ui::RectTransform>();
+    auto* tw = go->AddComponent<TweenerUI>();
+    Tweens move;
+    move.initialVector = {0, -300, 0};
+    move.finalVector = {0, 0, 0};
+    move.speed = 0.5f;
+    move.startingWait = 0.5f;
+    tw->tweens = {move};
+    go->SetActive(true);
+    EXPECT_EQ(rt->anchoredPosition.y, -300.f);
+    StepSeconds(0.4f);
+    EXPECT_EQ(rt->anchoredPosition.y, -300.f) << "still waiting";
+    StepSeconds(0.8f);
+    EXPECT_NEAR(rt->anchoredPosition.y, 0.f, 0.5f);
+    // Hidden during its wait: nothing fires later; shown again, it starts over.
+    go->SetActive(false);
+    go->SetActive(true);
+    go->SetActive(false);
+    StepSeconds(1.5f);
+    EXPECT_EQ(rt->anchoredPosition.y, -300.f);
+
+    eng::GameObject* spinner = world->CreateObject("Spinner");
+    spinner->SetActive(false);
+    spinner->AddComponent<ui::RectTransform>();
+    auto* anim = spinner->AddComponent<UIElementAnimationController>();
+    anim->isRotate = true;
+    spinner->SetActive(true);
+    StepSeconds(6.f);
+    EXPECT_NEAR(spinner->transform()->localEulerAngles().z, 180.f, 2.f) << "one and a half turns back";
+    StepSeconds(6.5f);
+    float z = std::fmod(spinner->transform()->localEulerAngles().z + 360.f, 360.f);
+    EXPECT_TRUE(z < 1.f || z > 359.f) << z;
 }
 
 }  // namespace
