@@ -6,6 +6,7 @@
 #include "menu/element_tweens.h"
 #include "platform/tween/tween.h"
 
+#include "core/game_controller.h"
 #include "core/globals.h"
 #include "core/level_progress.h"
 #include "menu/menu_content_check.h"
@@ -95,6 +96,17 @@ TEST_F(MainMenuTest, CompletingALevelStoresTheHighestClearedNeverPlusOne) {
     Corventa::RecordLevelCleared(1);
     m->RefreshLevelButtons();
     EXPECT_TRUE(m->levelBtns[1]->Button()->interactable);
+}
+
+TEST_F(MainMenuTest, TheHubRecordsTheLevelItCompletesOnce) {
+    StoredSettings::SetInt("LevelsCleared", 1);
+    Globals::currentLevelNumber = 3;
+    auto* hub = world->CreateObject("Hub")->AddComponent<Corventa::GameController>();
+    Step();
+    hub->OnGameCompleted();
+    hub->OnGameCompleted();  // a second completion is ignored
+    EXPECT_EQ(Corventa::LevelsCleared(), 3);
+    Globals::currentLevelNumber = 1;
 }
 
 TEST_F(MainMenuTest, ScreensOpenOneAtATimeWithCheckedIndices) {
