@@ -1,4 +1,6 @@
 #include "app/autoplay.h"
+
+#include <utility>
 #include "app/autoplay_zombie.h"
 
 #include <algorithm>
@@ -90,6 +92,7 @@ bool Autopilot::Click(eng::GameObject* go) {
 void Autopilot::Tick() {
     ++ticks_;
     if (!eng::World::Exists()) return;
+    if (!Corventa::GameController::Instance() && AnswerMenuPrompts()) return;
     if (TickZombieAutopilot(ticks_)) return;
     if (Corventa::GameController::Instance()) Level();
     else Menu();
@@ -97,17 +100,32 @@ void Autopilot::Tick() {
 
 // ---- menus: the way into play ----
 
+bool Autopilot::AnswerMenuPrompts() {
+    // (the prompt's object, the button that answers it)
+    static constexpr std::pair<std::string_view, std::string_view> kPrompts[] = {{"PolicyPopup", "Yes"},
+                                                                                 {"Welcome", "Take"}};
+    for (eng::GameObject* r : eng::World::Get().roots())
+        for (auto [prompt, answer] : kPrompts)
+            if (eng::GameObject* p = FindNamed(r->transform(), prompt))
+                if (eng::GameObject* b = FindNamed(p->transform(), answer); b && b->GetComponent<ui::Button>()) {
+                    Click(b);
+                    return true;
+                }
+    return false;
+}
+
 void Autopilot::Menu() {
     ReleaseAll();
     aimPointKnown_ = false;
     levelOver_ = false;
     endTick_ = 0;
-    for (eng::GameObject* r : eng::World::Get().roots()) {
-        if (eng::GameObject* play = FindNamed(r->transform(), "Play")) {
-            if (play->GetComponent<ui::Button>()) Click(play);
-            return;
-        }
-    }
+    // Play leads through the inventory screen ("Next") and the mission screen ("Play") into the level.
+    for (std::string_view name : {"Next", "Play"})
+        for (eng::GameObject* r : eng::World::Get().roots())
+            if (eng::GameObject* b = FindNamed(r->transform(), name); b && b->GetComponent<ui::Button>()) {
+                Click(b);
+                return;
+            }
 }
 
 // ---- the level ----

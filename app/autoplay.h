@@ -33,6 +33,9 @@ public:
 
 private:
     void Menu();
+    // The menu's first-start prompts (consent, the start gift): answered as a player would, so
+    // the buttons under them can be pressed. True when it pressed one this frame.
+    bool AnswerMenuPrompts();
     void Level();
     bool AnswerDialog();
     bool CloseBriefing();

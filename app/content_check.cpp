@@ -6,6 +6,7 @@
 
 #include "core/level_data.h"
 #include "inventory/inventory_detail.h"
+#include "menu/menu_content_check.h"
 #include "platform/animation/animator.h"
 #include "platform/engine/assets.h"
 #include "platform/engine/scene.h"
@@ -112,6 +113,7 @@ std::vector<std::string> CheckContentProblems() {
                                                     std::vector<std::string>& errs) {
         bool scene = std::filesystem::path(file).parent_path().filename() == "scenes";
         Inspect(file, roots, errs, scene);
+        CheckMenuContent(file, roots, errs);
     });
     // No content folder at all: one problem says so, not one per missing file.
     if (!std::filesystem::is_directory(eng::Content::Dir())) return errors;

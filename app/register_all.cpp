@@ -31,6 +31,7 @@
 #include "platform/ui/event_system.h"
 #include "platform/ui/register.h"
 #include "player/register.h"
+#include "store/register.h"
 #include "waves/register.h"
 #include "zombie_story/register.h"
 
@@ -65,6 +66,7 @@ void RegisterAllTypes() {
     RegisterCrossPromoTypes();
     RegisterZombieStoryTypes();
     RegisterLevelObjectTypes();
+    RegisterStoreTypes();
 }
 
 void InstallAllSystems(eng::World& world) {

@@ -1,6 +1,7 @@
 # The game's modules form a DAG (cmake/game_modules.txt): each links the whole platform and only
 # the game modules listed below it, so an upward or sideways use does not link.
-set(CORVENTA_PLATFORM_LIBS engine image physics navigation animation render ui input audio tween net character zombie minimap)
+set(CORVENTA_PLATFORM_LIBS engine image physics navigation animation render ui input audio tween net character zombie
+    minimap clock ads popup prizewheel)
 
 set(CORVENTA_GAME_MODULES "")
 file(STRINGS ${CMAKE_SOURCE_DIR}/cmake/game_modules.txt corventa_game_lines)

@@ -2,6 +2,8 @@
 
 #include <cmath>
 
+#include "core/globals.h"
+#include "core/level_progress.h"
 #include "core/interfaces.h"
 #include "core/level_events.h"
 #include "core/mini_map_marker.h"
@@ -50,6 +52,7 @@ void GameController::OnGameCompleted() {
     IsPaused = true;
     LevelEvents::levelEnded.Raise(true);  // the HUD opens the completed panel
     RecordSurvivalTime();
+    RecordLevelCleared(Globals::currentLevelNumber);
     if (menuManager) menuManager->Flush();
 }
 

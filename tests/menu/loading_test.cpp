@@ -163,15 +163,22 @@ TEST_F(LoadingTest, SplashGoesToSceneOneAtOnce) {
     EXPECT_EQ(world.sceneName(), "MainMenu");
 }
 
-TEST_F(LoadingTest, MenuPlayButtonLoadsGameplayThroughTheLoadingScreen) {
+TEST_F(LoadingTest, MenuLoadingButtonLoadsGameplayOnceThroughTheLoadingScreen) {
     Loading* l = MakeLoading(false);
     eng::GameObject* screen = l->gameObject();
     screen->SetActive(false);
     eng::GameObject* menuObj = Child("Menu");
     auto* menu = menuObj->AddComponent<MainMenuController>();
-    menu->loadingScreen = screen;
-    menu->OnPlayButtonClick();
+    menu->screens.resize(11);
+    menu->screens[size_t(menu->screenIndex.loading)]._Object = screen;
+    Step();  // the menu starts on its menu screen
+    menu->OnLoadingButtonClick();
     EXPECT_TRUE(screen->activeSelf());
+    EXPECT_TRUE(menu->loadStarted());
+    eng::AsyncOperation* first = l->asynchOperation;
+    menu->OnLoadingButtonClick();  // a second press while loading starts nothing
+    menu->OnPlayButtonClick();
+    EXPECT_EQ(l->asynchOperation, first);
     for (int i = 0; i < 60 && world.sceneName() == "Boot"; ++i) Step();
     EXPECT_EQ(world.sceneName(), "Gameplay");
 }

@@ -1,0 +1,3 @@
+#pragma once
+// Registers the store module's components (store, daily spin, statistics and achievements).
+void RegisterStoreTypes();
