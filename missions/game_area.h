@@ -1,8 +1,9 @@
 #pragma once
 // An area with enemy waves of its own. The player entering it pauses the level's waves handler
 // (remembered, so leaving the area hands the level its waves back) and switches the area's own
-// waves on exactly when the level's were running. Kills counted towards the level's target are
-// kept across the hand-over.
+// waves on exactly when the level's were running. In a level without waves the area's waves run
+// unless a mission does. With a mission handler, the default pickups show exactly when the
+// area's waves are off. Kills counted towards the level's target are kept across the hand-over.
 #include <boost/describe.hpp>
 
 #include "platform/engine/handle.h"

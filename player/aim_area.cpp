@@ -2,7 +2,16 @@
 
 #include "core/game_controller.h"
 #include "platform/engine/world.h"
+#include "platform/zombie/touchpad_settings.h"
+#include "player/fps_player.h"
 #include "player/smooth_mouse_look.h"
+
+float UI_Aim::TouchScale(const SmoothMouseLook& look) {
+    const character::AimState* aim = look.FPSPlayerComponent.get();
+    if (!aim)
+        if (Corventa::GameController* gc = Corventa::GameController::Instance()) aim = gc->fpsPlayer.get();
+    return aim && aim->zoomed ? zombie::TouchpadSettings::AimingSensitivity() : zombie::TouchpadSettings::Sensitivity();
+}
 
 void UI_Aim::Awake() {
     if (!PlayerAim && eng::World::Exists()) PlayerAim = eng::World::Get().FindObjectOfType<SmoothMouseLook>();
@@ -32,6 +41,7 @@ void UI_Aim::Update() {
     look->canMouseLook = canMouseLook;
     if (myData) {
         deltaOfPointer = myData->delta;
-        look->setMouseData(deltaOfPointer.x, deltaOfPointer.y);
+        const float s = TouchScale(*look);
+        look->setMouseData(deltaOfPointer.x * s, deltaOfPointer.y * s);
     }
 }

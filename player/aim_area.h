@@ -1,5 +1,7 @@
 #pragma once
-// The HUD's aim area: a drag over it turns the view through the look component.
+// The HUD's aim area: a drag over it turns the view through the look component. The drag is
+// scaled by the stored touchpad sensitivity, or by the touchpad aiming sensitivity while the
+// player aims down the sights (both set on the zombie menu; 1 and 0.5 when never set).
 #include <boost/describe.hpp>
 
 #include "platform/engine/math.h"
@@ -19,6 +21,9 @@ public:
     void OnBeginDrag(ui::PointerEventData& e) override;
     void OnDrag(ui::PointerEventData& e) override;
     void OnEndDrag(ui::PointerEventData& e) override;
+
+    // The factor a drag is turned by for this look's player (read each frame: the menu may move it).
+    static float TouchScale(const SmoothMouseLook& look);
 
     void Awake() override;
     void Update() override;

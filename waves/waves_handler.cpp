@@ -1,5 +1,7 @@
 #include "waves/waves_handler.h"
 
+#include <algorithm>
+
 #include "core/game_controller.h"
 #include "core/interfaces.h"
 #include "core/level_events.h"
@@ -31,6 +33,8 @@ void WavesHandler::OnEnable() {
     // Kills count while the waves are paused too; the handler listens for its whole life.
     if (!listening_) {
         LevelEvents::enemyKilled.Add<&WavesHandler::OnEnemyKilled>(this);
+        std::erase_if(handlers_, [](const eng::Ref<WavesHandler>& h) { return !h.get(); });
+        handlers_.push_back(this);
         listening_ = true;
     }
     PauseWave(false);
@@ -39,16 +43,43 @@ void WavesHandler::OnEnable() {
 void WavesHandler::OnDisable() { StopRoutine(wave_); }
 
 void WavesHandler::OnDestroy() {
-    if (listening_) LevelEvents::enemyKilled.Remove<&WavesHandler::OnEnemyKilled>(this);
+    if (listening_) {
+        LevelEvents::enemyKilled.Remove<&WavesHandler::OnEnemyKilled>(this);
+        std::erase_if(handlers_, [this](const eng::Ref<WavesHandler>& h) { return !h.get() || h.get() == this; });
+    }
     listening_ = false;
+}
+
+bool WavesHandler::Spawned(eng::GameObject* enemy) const {
+    for (eng::Transform* t = enemy ? enemy->transform() : nullptr; t; t = t->parent())
+        for (const auto& r : spawned_)
+            if (r.get() == t->gameObject()) return true;
+    return false;
+}
+
+void WavesHandler::Forget(eng::GameObject* enemy) {
+    for (eng::Transform* t = enemy ? enemy->transform() : nullptr; t; t = t->parent())
+        for (size_t i = 0; i < spawned_.size(); ++i)
+            if (spawned_[i].get() == t->gameObject()) {
+                spawned_.erase(spawned_.begin() + std::ptrdiff_t(i));
+                return;
+            }
 }
 
 void WavesHandler::OnEnemyKilled(const Corventa::EnemyKilled& kill) {
     // Hostage guards never count; a kill that went to a mission does not count here.
     if (kill.isGangster || kill.mission != Mission::MissionType::None) return;
-    // The hub's handler counts (the last one enabled), as when the enemy reported to it.
-    GameController* hub = GameController::Instance();
-    if (!hub || hub->wavesHandler.get() != this) return;
+    // The handler that spawned the enemy counts it; an enemy nobody spawned (placed in the
+    // layout) counts for the hub's handler (the last one enabled).
+    WavesHandler* owner = nullptr;
+    for (const auto& r : handlers_)
+        if (WavesHandler* h = r.get(); h && h->Spawned(kill.enemy)) owner = h;
+    if (!owner) {
+        GameController* hub = GameController::Instance();
+        owner = hub ? hub->wavesHandler.get() : nullptr;
+    }
+    if (owner != this) return;
+    Forget(kill.enemy);
     EnemyKilled();
 }
 
@@ -69,8 +100,16 @@ void WavesHandler::PauseWave(bool isPaused) {
 void WavesHandler::StartWave() {
     isStart = true;
     alertEnemies = 0;
-    killedEnemies = 0;
+    ownKills = 0;
+    spawned_.clear();
+    spawned_.reserve(size_t(std::max(0, waveEnemy.maxEnemy)));
     GameController* hub = GameController::Instance();
+    // The level's count starts with the level's first handler; an area's waves starting later
+    // keep the kills made so far.
+    if (!hub || countedFor_.get() != hub) {
+        killedEnemies = 0;
+        countedFor_ = hub;
+    }
     eng::Component* p = hub ? AsComponent(hub->fpsPlayer) : nullptr;
     playerTrans = p ? p->transform() : nullptr;
     maxEnemies = waveEnemy.maxEnemy;
@@ -92,7 +131,7 @@ eng::Routine WavesHandler::WaveRoutine() {
                 eng::Transform* mt = marker->transform();
                 playerDistance = eng::Vec3::Distance(p->position(), mt->position());
                 if (playerDistance > waveEnemy.spawnPlayerDistance || alertEnemies >= waveEnemy.maximumInWave ||
-                    alertEnemies + killedEnemies >= waveEnemy.maxEnemy)
+                    alertEnemies + ownKills >= waveEnemy.maxEnemy)
                     continue;
                 // Spawning waits while the level is paused; otherwise it goes on in this pass.
                 if (HubPaused()) {
@@ -108,6 +147,7 @@ eng::Routine WavesHandler::WaveRoutine() {
                     enemy = pool->getPoolGameObject(AI::PoolObjectType::Enemy, mt->position(), mt->localRotation());
                 obj = enemy;
                 if (enemy) {
+                    spawned_.push_back(enemy);
                     enemy->SetActive(true);
                 } else {
                     // Nothing to spawn: do not count a soldier that never came.
@@ -128,12 +168,13 @@ eng::Routine WavesHandler::WaveRoutine() {
             }
             co_await eng::NextFrame{};
         }
-        if (alertEnemies + killedEnemies >= waveEnemy.maxEnemy) co_return;  // everyone has been spawned
+        if (alertEnemies + ownKills >= waveEnemy.maxEnemy) co_return;  // everyone has been spawned
     }
 }
 
 void WavesHandler::EnemyKilled() {
     --alertEnemies;
+    ++ownKills;
     ++killedEnemies;
     GameController* hub = GameController::Instance();
     if (!hub) return;

@@ -6,6 +6,12 @@
 // achievements and raised as the kill count, and the level completes when the hub's kill target
 // is reached. Enabling the handler resumes (or first
 // starts) the waves; disabling it pauses them.
+//
+// A level may have several handlers (a game area has its own). `killedEnemies` is the level's
+// count: every counted kill, whichever handler counted it, towards the hub's kill target; it is
+// reset when the first handler of a level starts. Each handler also keeps `ownKills`, the kills
+// of the enemies it spawned, which with `alertEnemies` limits its own spawning to `maxEnemy`.
+// A kill is counted by the handler that spawned the enemy, else by the hub's handler.
 #include <vector>
 
 #include <boost/describe.hpp>
@@ -41,7 +47,8 @@ public:
 
     bool isStart = false;
     WaveEnemy waveEnemy;
-    static inline int killedEnemies = 0;  // since the waves started
+    static inline int killedEnemies = 0;  // the level's kills, every handler's
+    int ownKills = 0;                     // kills counted by this handler since it started
     int maxEnemies = 0;
     eng::Ref<eng::Transform> playerTrans;
     float playerDistance = 0.f;
@@ -60,15 +67,23 @@ public:
 
     BOOST_DESCRIBE_CLASS(WavesHandler, (),
                          (isStart, waveEnemy, maxEnemies, playerDistance, alertEnemies, EnemyKilled, StartWave,
-                          Pause, Resume, killedEnemies),
+                          Pause, Resume, killedEnemies, ownKills),
                          (), ())
 
 private:
     eng::Routine WaveRoutine();
     void RunWaves();
     void OnEnemyKilled(const Corventa::EnemyKilled& kill);
+    // Whether `enemy` (or a parent of it) is one of the live enemies this handler spawned.
+    bool Spawned(eng::GameObject* enemy) const;
+    void Forget(eng::GameObject* enemy);
     eng::RoutineHandle wave_;
     bool listening_ = false;
+    std::vector<eng::Ref<eng::GameObject>> spawned_;  // live enemies this handler spawned
+    // Every handler listening for kills, so a kill goes to the one that spawned the enemy.
+    static inline std::vector<eng::Ref<WavesHandler>> handlers_;
+    // The hub the level's count was started for; a new hub (a new level) starts it from 0.
+    static inline eng::Ref<eng::Component> countedFor_;
 };
 
 }  // namespace Corventa::Waves

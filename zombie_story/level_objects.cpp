@@ -36,6 +36,9 @@ void KeyScript::Take() {
     else if (all) exit = all->Exit.get();
     if (exit) exit->SetActive(true);
     else eng::Log::Warning("KeyScript: no exit to reveal");
+    // The level's key counter too, so a key door in a zombie level opens with it.
+    if (GameController* hub = GameController::Instance())
+        if (hub->gameData) hub->gameData->HasKey(true);
     gameObject()->SetActive(false);
 }
 

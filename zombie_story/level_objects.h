@@ -2,7 +2,8 @@
 // The objects of a zombie level that react to the player.
 //
 // KeyRadar: the radar marker of a key or exit (the kit's RadarableObject on the same object).
-// KeyScript: the level's key; the player touching it reveals the exit of the layout in use.
+// KeyScript: the level's key; the player touching it reveals the exit of the layout in use and
+// holds the level's key (the level data's key counter, reset when a zombie level starts).
 // ExitDoor: the level's exit; the player passing it finishes the level once.
 // PointEvent: a spawn point; the object tagged "PlayerLoction" (which follows the player)
 // entering it asks the spawner for a zombie here. Before the spawner exists the entry is

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "core/game_controller.h"
 #include "platform/engine/log.h"
 #include "platform/engine/settings.h"
 #include "platform/zombie/game_manager.h"
@@ -54,6 +55,9 @@ void ZombieLevelManger::LayOut(int index) {
 }
 
 void ZombieLevelManger::Start() {
+    // The key belongs to the level: every zombie level starts without one.
+    if (GameController* hub = GameController::Instance())
+        if (hub->gameData) hub->gameData->HasKey(false);
     if (levels.empty()) {
         eng::Log::Error("ZombieLevelManger: no levels in the list; nothing to play");
         return;

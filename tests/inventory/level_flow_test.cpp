@@ -8,7 +8,10 @@
 #include "core/game_controller.h"
 #include "enemy/damage_manager.h"
 #include "enemy/enemy.h"
+#include "hud/dialog.h"
+#include "hud/rfps_ui_controller.h"
 #include "inventory_fixture.h"
+#include "missions/key_system.h"
 #include "platform/character/weapons.h"
 #include "platform/navigation/navigation_system.h"
 #include "platform/navigation/navmesh.h"
@@ -180,6 +183,53 @@ TEST_F(LevelFlowTest, TheAutopilotFetchesAndUsesAMedkitWhenHurt) {
     EXPECT_TRUE(healed) << "health " << fps->hitPoints;
     EXPECT_TRUE(eng::Log::Seen("autopilot: picked Health"));
     EXPECT_TRUE(eng::Log::Seen("autopilot: used a medkit"));
+}
+
+// The shed in the wave level: its key lies in the corner as a pickup; picked through the pickup
+// panel it opens the shed's door. The key belongs to the level: played again, the level starts
+// without it and the door asks for it.
+TEST_F(LevelFlowTest, TheShedsKeyIsPickedUpOpensTheDoorAndStaysWithItsLevel) {
+    FPSPlayer* fps = hub->fpsPlayer.get();
+    ASSERT_NE(fps, nullptr);
+    fps->invulnerable = true;
+    ASSERT_FALSE(hub->gameData->HasKey());
+    eng::GameObject* key = world->FindAny("Key Shed/Key");
+    ASSERT_NE(key, nullptr);
+    fps->transform()->setPosition(key->transform()->position() + eng::Vec3{0, 0.1f, 0});
+    Step(3);
+    InventoryItem* keySlot = Slot("Inventory/PickupPanel/Slots/LockKey");
+    ASSERT_TRUE(keySlot && keySlot->gameObject()->activeInHierarchy()) << "the key is offered";
+    ASSERT_TRUE(keySlot->Button()->Click());
+    Step();
+    EXPECT_TRUE(hub->gameData->HasKey());
+
+    auto* door = world->FindAny("Key Shed/Door")->GetComponent<KeySystem>();
+    ASSERT_NE(door, nullptr);
+    RFPSUIController* hud = hub->uiController.get();
+    ASSERT_TRUE(hud && hud->genericButton);
+    fps->transform()->setPosition(door->transform()->position() + eng::Vec3{0, -1.0f, 0});
+    Step(5);
+    EXPECT_TRUE(hud->genericButton->gameObject()->activeSelf()) << "the open button, no dialog";
+    RFPSUIController::onClick.Raise();
+    StepSeconds(3.f);
+    EXPECT_TRUE(door->isOpen);
+
+    // Played again (the level data asset lives on), as the completed or failed panel replays.
+    Controller::GameData* data = hub->gameData;
+    ASSERT_TRUE(world->LoadSceneNow("Gameplay"));
+    Step(2);
+    hub = GameController::Instance();
+    ASSERT_EQ(hub->gameData, data);
+    EXPECT_FALSE(data->HasKey()) << "the key stays with the level it was found in";
+    fps = hub->fpsPlayer.get();
+    fps->invulnerable = true;
+    door = world->FindAny("Key Shed/Door")->GetComponent<KeySystem>();
+    fps->transform()->setPosition(door->transform()->position() + eng::Vec3{0, -1.0f, 0});
+    Step(5);
+    Controller::Dialog* dialog = Controller::Dialog::Instance();
+    ASSERT_TRUE(dialog && dialog->currentDialogBox);
+    EXPECT_EQ(dialog->currentDialogBox->headingText->text, "Don't have Key");
+    EXPECT_FALSE(door->isOpen);
 }
 
 }  // namespace

@@ -12,6 +12,7 @@
 #include "hud/rfps_ui_controller.h"
 #include "missions/game_area.h"
 #include "missions/key_system.h"
+#include "missions/mission_handler.h"
 #include "platform/engine/log.h"
 #include "platform/engine/settings.h"
 #include "platform/engine/time.h"
@@ -185,6 +186,59 @@ TEST(GameAreaTest, HandsTheWavesOverAndBackKeepingTheLevelsKills) {
     area->OnTriggerEnterAction();
     EXPECT_TRUE(levelWaves->gameObject()->activeSelf());
     Corventa::Waves::WavesHandler::killedEnemies = 0;
+}
+
+// A level without waves of its own (a missions level between hand-overs): the area fights unless
+// a mission runs, and the mission handler's default pickups show exactly when the area does not.
+TEST(GameAreaTest, WithoutLevelWavesTheMissionDecidesAndThePickupsFollow) {
+    app::RegisterAllTypes();
+    eng::Time::Reset();
+    auto world = std::make_unique<eng::World>();
+    auto* hub = world->CreateObject("Hub")->AddComponent<GameController>();
+    auto* missions = world->CreateObject("Missions")->AddComponent<Corventa::Mission::MissionHandler>();
+    eng::GameObject* pickups = world->CreateObject("Default Pickups");
+    missions->defaultPickups = pickups;
+    eng::GameObject* areaObj = world->CreateObject("Area Waves");
+    areaObj->SetActive(false);
+    auto* areaWaves = areaObj->AddComponent<Corventa::Waves::WavesHandler>();
+    auto* area = world->CreateObject("Area")->AddComponent<Corventa::Area::GameArea>();
+    area->handler = areaWaves;
+    world->Step(1.f / 60.f);
+    ASSERT_EQ(hub->missionHandler.get(), missions);
+
+    struct Case { bool missionRuns; bool areaOn; };
+    for (Case c : {Case{true, false}, Case{false, true}}) {
+        SCOPED_TRACE(c.missionRuns ? "a mission runs" : "no mission");
+        hub->wavesHandler = nullptr;
+        pickups->SetActive(!c.missionRuns);  // the opposite of what the area must leave
+        missions->hasMission = c.missionRuns;
+        area->OnTriggerEnterAction();
+        EXPECT_EQ(area->isActive, c.areaOn);
+        EXPECT_EQ(areaObj->activeSelf(), c.areaOn);
+        EXPECT_EQ(pickups->activeSelf(), !c.areaOn);
+        areaObj->SetActive(false);
+    }
+}
+
+// The level's waves handed to the area while a mission starts stay off after the player leaves.
+TEST(GameAreaTest, LeavingDuringAMissionKeepsTheLevelsWavesOff) {
+    app::RegisterAllTypes();
+    eng::Time::Reset();
+    auto world = std::make_unique<eng::World>();
+    auto* hub = world->CreateObject("Hub")->AddComponent<GameController>();
+    auto* missions = world->CreateObject("Missions")->AddComponent<Corventa::Mission::MissionHandler>();
+    auto* levelWaves = world->CreateObject("Waves")->AddComponent<Corventa::Waves::WavesHandler>();
+    eng::GameObject* areaObj = world->CreateObject("Area Waves");
+    areaObj->SetActive(false);
+    auto* area = world->CreateObject("Area")->AddComponent<Corventa::Area::GameArea>();
+    area->handler = areaObj->AddComponent<Corventa::Waves::WavesHandler>();
+    world->Step(1.f / 60.f);
+    area->OnTriggerEnterAction();
+    ASSERT_TRUE(areaObj->activeSelf());
+    missions->hasMission = true;
+    area->OnTriggerExitAction();
+    EXPECT_FALSE(levelWaves->gameObject()->activeSelf());
+    EXPECT_EQ(hub->wavesHandler.get(), levelWaves);
 }
 
 }  // namespace

@@ -3,6 +3,7 @@
 
 #include "player/player_move.h"
 #include "player/aim_area.h"
+#include "platform/zombie/touchpad_settings.h"
 
 using testing_support::GameTest;
 
@@ -100,6 +101,36 @@ TEST_F(LookTest, AimAreaPassesItsDragToTheLook) {
     aim->OnEndDrag(e);
     Step(1);
     EXPECT_FALSE(look->canMouseLook);
+}
+
+// The aim area is the touchpad: its drag turns by the stored touchpad sensitivity, and by the
+// aiming one while the player aims down the sights. Unset, they are 1 and 0.5.
+TEST_F(LookTest, AimAreaDragFollowsTheStoredTouchpadSensitivities) {
+    auto* aim = world->CreateObject("AimArea")->AddComponent<UI_Aim>();
+    auto* fps = world->CreateObject("Player")->AddComponent<FPSPlayer>();
+    fps->removePrefabRoot = false;
+    look->FPSPlayerComponent = fps;
+    struct Case { float look, aiming; bool zoomed; float pointerX; };
+    const Case cases[] = {
+        {0.f, 0.f, false, 3.f},   // never set
+        {0.f, 0.f, true, 1.5f},
+        {2.f, 0.25f, false, 6.f},
+        {2.f, 0.25f, true, 0.75f},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.look << "/" << c.aiming << (c.zoomed ? " zoomed" : ""));
+        if (c.look > 0.f) zombie::TouchpadSettings::SetSensitivity(c.look);
+        if (c.aiming > 0.f) zombie::TouchpadSettings::SetAimingSensitivity(c.aiming);
+        fps->zoomed = c.zoomed;
+        ui::PointerEventData e;
+        e.delta = {30.f, 0.f};
+        aim->OnBeginDrag(e);
+        aim->OnDrag(e);
+        Step(1);
+        EXPECT_FLOAT_EQ(look->pointerX, c.pointerX);
+        aim->OnEndDrag(e);
+        Step(1);
+    }
 }
 
 TEST_F(LookTest, HeadBobFollowsTheSineWhileMovingAndRestsAtTheMidPoint) {

@@ -6,6 +6,7 @@
 
 #include "app/register_all.h"
 #include "core/game_controller.h"
+#include "core/level_events.h"
 #include "core/player_profile.h"
 #include "enemy/pooling_manager.h"
 #include "enemy/register.h"
@@ -228,6 +229,64 @@ TEST_F(WavesTest, KillTargetCompletesTheLevelAfterShowingTheFinalCount) {
     EXPECT_TRUE(hub->IsPaused);
     EXPECT_EQ(profile.gameStats[0].current, 3);
     EXPECT_EQ(profile.gameAchievements[0].current, 3);
+}
+
+// Kills reported the way a dying soldier reports them, so the spawning handler is found.
+void DieReported(eng::GameObject* soldier) {
+    Corventa::EnemyKilled kill;
+    kill.enemy = soldier;
+    LevelEvents::enemyKilled.Raise(kill);
+    eng::Destroy(soldier);
+}
+
+TEST_F(WavesTest, AreaWavesSpawnToTheirOwnLimitWhileEveryKillCountsForTheLevel) {
+    hub->maxLevelEnemies = 50;
+    MakeWaves(8, 5, 10.f);
+    WavesHandler* level = waves;
+    for (int i = 0; i < 5; ++i) Marker({float(i), 0, 1});
+    Frames(5);
+    ASSERT_EQ(Alive().size(), 5u);
+    for (eng::GameObject* s : Alive()) DieReported(s);
+    Frames(2);
+    ASSERT_EQ(WavesHandler::killedEnemies, 5);
+    EXPECT_EQ(level->ownKills, 5);
+
+    // An area's waves (limit 3, below the level's 5 kills) take over, as a game area hands them.
+    level->gameObject()->SetActive(false);
+    MakeWaves(3, 3, 10.f);
+    WavesHandler* area = waves;
+    ASSERT_EQ(hub->wavesHandler.get(), area);
+    EXPECT_EQ(WavesHandler::killedEnemies, 5) << "the area starting keeps the level's kills";
+    for (int i = 0; i < 4; ++i) Marker({float(i), 0, -1});
+    Frames(5);
+    auto fromArea = Alive();
+    ASSERT_EQ(fromArea.size(), 3u) << "the area spawns towards its own limit";
+    DieReported(fromArea[0]);
+    EXPECT_EQ(area->ownKills, 1);
+    EXPECT_EQ(WavesHandler::killedEnemies, 6);
+    EXPECT_EQ(killText->text, "06/50") << "the HUD shows the level's count";
+
+    // Back with the level's waves, a soldier of the area still counts for the area.
+    area->gameObject()->SetActive(false);
+    level->gameObject()->SetActive(true);
+    DieReported(fromArea[1]);
+    EXPECT_EQ(area->ownKills, 2);
+    EXPECT_EQ(area->alertEnemies, 1);
+    EXPECT_EQ(level->ownKills, 5);
+    EXPECT_EQ(level->alertEnemies, 0);
+    EXPECT_EQ(WavesHandler::killedEnemies, 7);
+}
+
+TEST_F(WavesTest, ANewLevelStartsTheLevelsCountAgain) {
+    MakeWaves(5, 2, 10.f);
+    WavesHandler::killedEnemies = 4;
+    world.reset();
+    world = std::make_unique<eng::World>();
+    hub = world->CreateObject("Hub")->AddComponent<GameController>();
+    eng::GameObject* w = world->CreateObject("Waves");
+    w->AddComponent<WavesHandler>();
+    Frames(1);
+    EXPECT_EQ(WavesHandler::killedEnemies, 0);
 }
 
 }  // namespace

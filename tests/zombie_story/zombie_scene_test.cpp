@@ -143,10 +143,14 @@ TEST_F(ZombieScene, ZombieReleasedAtAPointChasesBitesAndDies) {
 
 TEST_F(ZombieScene, KeyRevealsTheExitAndTheExitFinishesTheLevelOnce) {
     Load(0);
+    Corventa::GameController* hub = Corventa::GameController::Instance();
+    ASSERT_TRUE(hub && hub->gameData);
+    EXPECT_FALSE(hub->gameData->HasKey());
     const Level& lv = manager->levels[0];
     WalkTo(lv.KeyFX->transform()->position());
     EXPECT_FALSE(lv.KeyFX->activeSelf());
     EXPECT_TRUE(lv.Exit->activeSelf());
+    EXPECT_TRUE(hub->gameData->HasKey()) << "the level's key is held";
     WalkTo(lv.Exit->transform()->position());
     WalkTo(lv.Exit->transform()->position() + eng::Vec3{0, 0, -4});
     WalkTo(lv.Exit->transform()->position());
@@ -162,6 +166,8 @@ TEST_F(ZombieScene, KeyRevealsTheExitAndTheExitFinishesTheLevelOnce) {
     ASSERT_NE(manager, nullptr);
     EXPECT_EQ(manager->levelIndex, 1);
     EXPECT_TRUE(Active("Keys/Key 2"));
+    hub = Corventa::GameController::Instance();
+    EXPECT_FALSE(hub->gameData->HasKey()) << "the next level starts without the last one's key";
 }
 
 }  // namespace
