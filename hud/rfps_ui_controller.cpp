@@ -110,6 +110,7 @@ void RFPSUIController::OnPauseButtonClick() {
     MainMenuManager::FlushAll();  // what the level changed is written when the player pauses
     Paused* p = _pause.get();
     if (!p) return;
+    CloseBriefing();
     p->gameObject()->SetActive(true);
     StartRoutine(p->Action());
 }
@@ -134,6 +135,11 @@ void RFPSUIController::SetCoverButton(bool isActive) {
 
 void RFPSUIController::ShowStartMessage() {
     if (Corventa::UI::StartMessage* m = startMessage.get()) m->gameObject()->SetActive(true);
+}
+
+void RFPSUIController::CloseBriefing() {
+    Corventa::UI::StartMessage* m = startMessage.get();
+    if (m && m->gameObject()->activeSelf()) m->Close();
 }
 
 void RFPSUIController::ThirstAlert(bool isAlert) {
@@ -270,6 +276,7 @@ bool RFPSUIController::defusingRunning() const { return bool(defuseRoutine_); }
 void RFPSUIController::OnGameFailed() {
     GameFailed* p = _gameFailed.get();
     if (!p) return;
+    CloseBriefing();
     p->gameObject()->SetActive(true);
     StartRoutine(p->Action());
 }
@@ -277,6 +284,7 @@ void RFPSUIController::OnGameFailed() {
 void RFPSUIController::OnGameCompleted() {
     Corventa::GamePlay::GameCompleted* p = _gameCompleted.get();
     if (!p) return;
+    CloseBriefing();
     p->gameObject()->SetActive(true);
     StartRoutine(p->Action());
 }

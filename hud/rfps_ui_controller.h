@@ -101,6 +101,8 @@ public:
     void SprintIcon(bool isTrue);
     void SetCoverButton(bool isActive);
     void ShowStartMessage();
+    // Closes the briefing at once if it is up (a panel or dialog never draws over it).
+    void CloseBriefing();
     void ThirstAlert(bool isAlert);
     void HungerAlert(bool isAlert);
     // Shows or hides the progress dialog, then sets message, fill and icon (null clears it).

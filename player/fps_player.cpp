@@ -193,6 +193,13 @@ void FPSPlayer::Update() {
     if (regenerateHealth && hitPoints < maxRegenHealth && now > timeLastDamaged + healthRegenDelay)
         HealPlayer(healthRegenRate * eng::Time::deltaTime(), false);
 
+    // The needs wait for the fight: the briefing's reading time costs nothing.
+    if (GameController::FightHeld()) {
+        lastHungerTime = lastThirstTime = lastStarveTime = lastThirstDmgTime = now;
+        UpdateAiming();
+        return;
+    }
+
     // Hunger.
     if (usePlayerHunger) {
         if (UIElement* e = uiHunger.get()) e->gameObject()->SetActive(true);

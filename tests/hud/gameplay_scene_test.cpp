@@ -8,6 +8,7 @@
 #include "hud/rfps_ui_controller.h"
 #include "core/ui_element.h"
 #include "player/aim_area.h"
+#include "player/fps_player.h"
 #include "platform/engine/random.h"
 #include "platform/engine/time.h"
 #include "platform/engine/world.h"
@@ -79,4 +80,54 @@ TEST_F(GameplaySceneTest, PauseButtonOpensThePanelAndStopsTime) {
     for (int i = 0; i < 30; ++i) world.Step(1.f / 60);
     EXPECT_TRUE(hud->_pause->gameObject()->activeInHierarchy());
     EXPECT_EQ(eng::Time::timeScale(), 0.f);
+}
+
+// The fight waits for START: ten seconds of an unanswered briefing spawn nobody, hurt nobody and
+// cost no hunger or thirst; the press starts the waves.
+TEST_F(GameplaySceneTest, TheBriefingHoldsTheFightUntilStart) {
+    Corventa::UI::StartMessage* brief = hud->startMessage.get();
+    ASSERT_TRUE(brief->gameObject()->activeInHierarchy());
+    EXPECT_TRUE(hub->fightHeld);
+    auto* player = Corventa::AsComponent(hub->fpsPlayer);
+    ASSERT_NE(player, nullptr);
+    auto* vitals = dynamic_cast<FPSPlayer*>(player);
+    ASSERT_NE(vitals, nullptr);
+    const float health = vitals->hitPoints, hunger = vitals->hungerPoints, thirst = vitals->thirstPoints;
+    auto* waves = hub->wavesHandler.get();
+    ASSERT_NE(waves, nullptr);
+    for (int i = 0; i < 600; ++i) world.Step(1.f / 60);
+    EXPECT_EQ(waves->alertEnemies, 0) << "nobody spawns behind the briefing";
+    EXPECT_EQ(vitals->hitPoints, health);
+    EXPECT_EQ(vitals->hungerPoints, hunger);
+    EXPECT_EQ(vitals->thirstPoints, thirst);
+
+    ASSERT_TRUE(ui::EventSystem::Current()->Click(brief->transform()->Path() + "/Start"));
+    world.Step(1.f / 60);
+    EXPECT_FALSE(hub->fightHeld) << "the fight begins at the press";
+    for (int i = 0; i < 60 * 20 && waves->alertEnemies == 0; ++i) world.Step(1.f / 60);
+    EXPECT_GT(waves->alertEnemies, 0) << "the waves run once START is pressed";
+}
+
+// A panel or a dialog over the briefing closes it first, and with it the hold.
+TEST_F(GameplaySceneTest, APanelOrDialogOverTheBriefingClosesIt) {
+    struct Case { const char* what; void (*open)(RFPSUIController*); };
+    const Case cases[] = {
+        {"pause", [](RFPSUIController* h) { h->OnPauseButtonClick(); }},
+        {"failed panel", [](RFPSUIController* h) { h->OnGameFailed(); }},
+        {"dialog", [](RFPSUIController* h) { h->ShowDialog("You Are Dead", "Yes", "End", nullptr, true); }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        hud->ShowStartMessage();
+        world.Step(1.f / 60);
+        ASSERT_TRUE(hud->startMessage->gameObject()->activeSelf());
+        c.open(hud);
+        world.Step(1.f / 60);
+        EXPECT_FALSE(hud->startMessage->gameObject()->activeSelf());
+        EXPECT_FALSE(hub->fightHeld);
+        hud->HideDialog();
+        if (hud->_pause->gameObject()->activeSelf()) hud->_pause->DeActive();
+        if (hud->_gameFailed->gameObject()->activeSelf()) hud->_gameFailed->DeActive();
+        eng::Time::setTimeScale(1.f);
+    }
 }

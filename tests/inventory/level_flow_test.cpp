@@ -8,6 +8,7 @@
 #include "core/game_controller.h"
 #include "enemy/damage_manager.h"
 #include "enemy/enemy.h"
+#include "hud/rfps_ui_controller.h"
 #include "inventory_fixture.h"
 #include "platform/character/weapons.h"
 #include "platform/navigation/navigation_system.h"
@@ -57,6 +58,9 @@ protected:
         inv = InventorySystem::Instance();
         ASSERT_NE(inv, nullptr);
         Step(2);
+        // START, as the player presses it: the fight waits for the briefing.
+        if (RFPSUIController* hud = hub ? hub->uiController.get() : nullptr)
+            if (hud->startMessage) hud->startMessage->StartMission();
     }
     InventoryItem* Slot(const char* path) {
         eng::GameObject* go = world->FindAny(path);

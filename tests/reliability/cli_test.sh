@@ -42,7 +42,7 @@ check "value missing at the end" 2 '--report'                                   
 check "unknown flag"             2 'frobnicate'                                 --frobnicate
 check "report on a full disk"    1 'cannot write the report /dev/full'          --headless --frames 3 --report /dev/full
 check "report written"           0 '"endReason": "frames"'                      --headless --frames 3 --report -
-check "level ended headless"     0 '"endReason": "level ended'                  --headless --scene Gameplay --seconds 60 --seed 7 --report -
+check "level ended headless"     0 '"result": "completed"'                      --headless --scene Gameplay --autoplay --seconds 600 --seed 7 --report -
 check "real-time limit"          0 '"endReason": "real-time limit"'             --headless --scene Sample --frames 1000000000 --max-real-seconds 0.3 --report -
 check "content that is no folder" 1 '1 problem(s)'                              --check-content --content "$WORK/none"
 
