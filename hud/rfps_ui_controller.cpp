@@ -8,6 +8,8 @@
 #include "platform/engine/time.h"
 #include "platform/ui/rect_transform.h"
 #include "platform/ui/sprite.h"
+#include "platform/character/weapons.h"
+#include "player/fps_player.h"
 #include "player/input_control.h"
 
 using Corventa::GameController;
@@ -32,6 +34,37 @@ void RFPSUIController::Awake() {
 
 void RFPSUIController::Start() {
     if (ui::Button* b = genericButton.get()) b->onClick.Add<&RFPSUIController::OnGenericButtonClick>(this);
+}
+
+void RFPSUIController::Update() { FollowWeapon(); }
+
+void RFPSUIController::FollowWeapon() {
+    GameController* hub = GameController::Instance();
+    FPSPlayer* player = hub ? hub->fpsPlayer.get() : nullptr;
+    character::WeaponSet* set = player ? player->PlayerWeaponsComponent.get() : nullptr;
+    if (!set) return;
+    character::Weapon* w = set->Current();
+    const int slot = w ? w->slot : -1;
+    const bool rounds = w && !w->unarmed && !w->isMelee();
+    const int magazine = rounds ? w->bulletsLeft : 0, reserve = rounds ? w->ammo : 0;
+    if (slot != shownSlot_) {
+        shownSlot_ = slot;
+        const char* icon = hud_text::WeaponIconName(slot);
+        if (ui::Image* img = iconImage.get()) {
+            img->sprite = *icon ? ui::sprites::Get(icon) : nullptr;
+            img->setEnabled(*icon != '\0');
+        }
+    }
+    if (rounds != shownRounds_ || magazine != shownMagazine_ || reserve != shownReserve_) {
+        shownRounds_ = rounds;
+        shownMagazine_ = magazine;
+        shownReserve_ = reserve;
+        if (ui::Text* t = ammoText.get()) t->text = hud_text::AmmoLabel(magazine, reserve, rounds);
+    }
+    if (set->grenades != shownGrenades_) {
+        shownGrenades_ = set->grenades;
+        if (ui::Text* t = grenadeText.get()) t->text = hud_text::GrenadeLabel(shownGrenades_);
+    }
 }
 
 void RFPSUIController::OnDestroy() {
@@ -248,6 +281,8 @@ void RFPSUIController::ShowTimerText(float timeSec, const std::string& descripti
 void RFPSUIController::StartTimer(float totalTime) {
     isPaused = false;
     _timerDetail.maxTime = totalTime;
+    currentTime = totalTime;
+    ShowTimerText(totalTime);  // the full time is the first label ("00 : 10"), not a frame later
     if (timerRoutine_) StopRoutine(timerRoutine_);
     timerRoutine_ = StartRoutine(CountTimer());
 }

@@ -20,3 +20,15 @@ TEST(Percent00, WholePercentWithTwoDigitsRoundedHalfAway) {
     EXPECT_EQ(hud_text::Percent00(0.456f), "46");
     EXPECT_EQ(hud_text::Percent00(1.f), "100");
 }
+
+TEST(WeaponLabels, RoundsGrenadesAndIconsBySlot) {
+    EXPECT_EQ(hud_text::AmmoLabel(30, 90, true), "30 / 90");
+    EXPECT_EQ(hud_text::AmmoLabel(0, 0, true), "0 / 0");
+    EXPECT_EQ(hud_text::AmmoLabel(-1, 5, true), "0 / 5") << "never a negative count";
+    EXPECT_EQ(hud_text::AmmoLabel(30, 90, false), "") << "bare hands and the knife show no rounds";
+    EXPECT_EQ(hud_text::GrenadeLabel(3), "x 3");
+    struct Case { int slot; const char* icon; };
+    const Case cases[] = {{-1, ""}, {0, ""}, {1, "knife"}, {2, "pistol"}, {3, "shotgun"}, {4, "smg"},
+                          {5, "rifle"}, {6, "rifle"}, {7, "sniper"}, {8, "rpg"}, {9, ""}};
+    for (const Case& c : cases) EXPECT_STREQ(hud_text::WeaponIconName(c.slot), c.icon) << "slot " << c.slot;
+}
