@@ -14,6 +14,10 @@
 #include "player/fps_player.h"
 #include "player/smooth_mouse_look.h"
 #include "platform/engine/settings.h"
+#include "platform/input/input.h"
+
+#include <SDL.h>
+#include <cmath>
 #include "platform/engine/random.h"
 #include "platform/engine/time.h"
 #include "platform/engine/world.h"
@@ -232,4 +236,57 @@ TEST(PainFlash, ScaledByTheHitAndTheOption) {
     };
     for (const Case& c : cases)
         EXPECT_NEAR(PainFlashAlpha(0.4f, c.damage, 200.f, c.scale), c.alpha, 1e-5f) << c.damage << " x" << c.scale;
+}
+
+// In play the pointer is captured and the mouse turns the view with no button held; the pause
+// panel, a dialog and the window losing focus release it, and play captures it again.
+TEST_F(GameplaySceneTest, ThePointerIsCapturedInPlayAndReleasedOverPanelsDialogsAndFocusLoss) {
+    auto step = [&](int n) {
+        for (int i = 0; i < n; ++i) world.Step(1.f / 60);
+    };
+    step(2);
+    EXPECT_FALSE(input::Input::pointerCaptured()) << "not behind the briefing";
+    ASSERT_TRUE(ui::EventSystem::Current()->Click(hud->startMessage->transform()->Path() + "/Start"));
+    step(40);
+    EXPECT_TRUE(input::Input::pointerCaptured());
+
+    auto* look = world.FindObjectOfType<SmoothMouseLook>();
+    ASSERT_NE(look, nullptr);
+    const float yaw = look->rotationX;
+    for (int i = 0; i < 5; ++i) {
+        SDL_Event e{};
+        e.type = SDL_MOUSEMOTION;
+        e.motion.xrel = 20;
+        input::Input::HandleEvent(e);
+        step(1);
+    }
+    EXPECT_GT(std::fabs(look->rotationX - yaw), 1.f) << "the mouse alone turns the view";
+
+    struct Case { const char* what; std::function<void()> open, close; };
+    const Case cases[] = {
+        {"pause", [&] { hud->OnPauseButtonClick(); }, [&] { hud->_pause->DeActive(); }},
+        {"dialog", [&] { hud->ShowDialog("Title", "Yes", nullptr, nullptr, true); }, [&] { hud->HideDialog(); }},
+        {"focus loss",
+         [] {
+             SDL_Event e{};
+             e.type = SDL_WINDOWEVENT;
+             e.window.event = SDL_WINDOWEVENT_FOCUS_LOST;
+             input::Input::HandleEvent(e);
+         },
+         [] {
+             SDL_Event e{};
+             e.type = SDL_WINDOWEVENT;
+             e.window.event = SDL_WINDOWEVENT_FOCUS_GAINED;
+             input::Input::HandleEvent(e);
+         }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        c.open();
+        step(2);
+        EXPECT_FALSE(input::Input::pointerCaptured());
+        c.close();
+        step(2);
+        EXPECT_TRUE(input::Input::pointerCaptured()) << "play captures it again";
+    }
 }
