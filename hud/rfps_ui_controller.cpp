@@ -1,6 +1,7 @@
 #include "hud/rfps_ui_controller.h"
 
 #include "core/game_controller.h"
+#include "core/rfps_sound_controller.h"
 #include "hud/dialog.h"
 #include "hud/hud_text.h"
 #include "hud/screen_fader.h"
@@ -34,6 +35,10 @@ void RFPSUIController::Awake() {
 
 void RFPSUIController::Start() {
     if (ui::Button* b = genericButton.get()) b->onClick.Add<&RFPSUIController::OnGenericButtonClick>(this);
+    // The level's music, at the profile's music volume, unless the player turned music off.
+    using Corventa::Controller::RfpsSoundController;
+    if (RfpsSoundController* snd = RfpsSoundController::Instance())
+        if (!snd->menuData || snd->menuData->IsMusicOn()) snd->PlayMusic(Corventa::Controller::SoundType::GamePlay);
 }
 
 void RFPSUIController::Update() { FollowWeapon(); }

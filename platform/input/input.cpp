@@ -15,6 +15,7 @@
 #include "platform/engine/log.h"
 #include "platform/engine/settings.h"
 #include "platform/engine/time.h"
+#include "platform/input/rebind.h"
 #include "platform/input/register.h"
 
 namespace input {
@@ -651,9 +652,8 @@ bool Input::LoadBindingsFrom(const std::string& path, bool writeDefaultsIfMissin
     std::error_code ec;
     if (!std::filesystem::exists(path, ec)) {
         if (writeDefaultsIfMissing) {
-            std::ofstream f(path);
-            if (f) f << s.bindings.ToJson().dump(2) << "\n";
-            if (!f) eng::Log::Warning("Input bindings " + path + ": could not be written");
+            std::string problem;
+            if (!SaveBindingsAtomically(s.bindings, path, problem)) eng::Log::Warning("Input " + problem);
         }
         Compile();
         return writeDefaultsIfMissing;

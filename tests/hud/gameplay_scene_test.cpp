@@ -7,6 +7,8 @@
 #include "app/register_all.h"
 #include "core/game_controller.h"
 #include "core/mini_map_marker.h"
+#include "core/rfps_sound_controller.h"
+#include "platform/audio/audio.h"
 #include "hud/rfps_ui_controller.h"
 #include "core/ui_element.h"
 #include "player/aim_area.h"
@@ -289,4 +291,16 @@ TEST_F(GameplaySceneTest, ThePointerIsCapturedInPlayAndReleasedOverPanelsDialogs
         step(2);
         EXPECT_TRUE(input::Input::pointerCaptured()) << "play captures it again";
     }
+}
+
+// The level plays its music on the music source (its own volume, the profile's).
+TEST_F(GameplaySceneTest, TheLevelPlaysItsMusic) {
+    auto* snd = Corventa::Controller::RfpsSoundController::Instance();
+    ASSERT_NE(snd, nullptr);
+    audio::AudioSource* music = snd->musicSource.get();
+    ASSERT_NE(music, nullptr);
+    ASSERT_NE(music->clip, nullptr);
+    EXPECT_EQ(music->clip->name, "music_gameplay");
+    EXPECT_TRUE(music->isPlaying());
+    EXPECT_TRUE(music->loop);
 }
