@@ -304,3 +304,23 @@ TEST_F(GameplaySceneTest, TheLevelPlaysItsMusic) {
     EXPECT_TRUE(music->isPlaying());
     EXPECT_TRUE(music->loop);
 }
+
+// The pause panel's "Controls" opens the page with the live bindings; "Back" closes it.
+TEST_F(GameplaySceneTest, ThePauseControlsButtonListsTheBindings) {
+    ASSERT_TRUE(ui::EventSystem::Current()->Click(hud->startMessage->transform()->Path() + "/Start"));
+    for (int i = 0; i < 30; ++i) world.Step(1.f / 60);
+    hud->OnPauseButtonClick();
+    for (int i = 0; i < 40; ++i) world.Step(1.f / 60);
+    const std::string pause = hud->_pause->transform()->Path();
+    ASSERT_TRUE(ui::EventSystem::Current()->Click(pause + "/Content/Controls"));
+    world.Step(1.f / 60);
+    auto* page = world.FindAny(pause + "/Controls");
+    ASSERT_NE(page, nullptr);
+    EXPECT_TRUE(page->activeSelf());
+    auto* list = world.FindAny(pause + "/Controls/Keyboard/List")->GetComponent<ui::Text>();
+    EXPECT_NE(list->text.find("Fire: "), std::string::npos) << list->text;
+    ASSERT_TRUE(ui::EventSystem::Current()->Click(pause + "/Controls/Back"));
+    world.Step(1.f / 60);
+    EXPECT_FALSE(page->activeSelf());
+    hud->_pause->DeActive();
+}
