@@ -4,6 +4,7 @@
 #include <time.h>
 
 #include <cerrno>
+#include <csignal>
 #include <chrono>
 #include <cstring>
 #include <functional>
@@ -16,6 +17,7 @@
 #include <filesystem>
 
 #include "app/content_check.h"
+#include "app/desktop_session.h"
 #include "app/frontend.h"
 #include "app/monkey.h"
 #include "app/options.h"
@@ -147,6 +149,11 @@ int Help(const Options&) {
     return 0;
 }
 
+int Version(const Options&) {
+    std::printf("corventa %s\n", kVersion);
+    return 0;
+}
+
 // Why a run loop stopped, for the report.
 struct RunEnd {
     bool done = false;
@@ -160,6 +167,12 @@ struct RunEnd {
 // The window, headless runs, scenarios, screenshots and tree dumps: everything that runs a world.
 int RunWorld(const Options& o) {
     std::string err;
+    const bool wantsWindow = (!o.headless && !o.dumpTree) || !o.screenshot.empty();
+    if (wantsWindow && !DisplayAvailable(err)) {
+        std::fprintf(stderr, "corventa: %s\n", err.c_str());
+        return 1;
+    }
+    InstallQuitSignals();
     if (!eng::StoredSettings::LockDataDir(err)) {
         std::fprintf(stderr, "corventa: %s; already running, so this copy stops (exit 3)\n", err.c_str());
         return 3;
@@ -253,6 +266,10 @@ int RunWorld(const Options& o) {
         double lastGameTime = -1;
         uint64_t stillFrames = 0;
         while (!end.done) {
+            if (QuitSignalled()) {
+                end.Set(QuitSignal() == SIGTERM ? "quit (SIGTERM)" : "quit (SIGINT)");
+                break;
+            }
             if (eng::Application::quitRequested()) {
                 if (!monkey) { end.Set("quit"); break; }
                 eng::Application::ResetQuit();  // the monkey pressed Quit: keep going
@@ -331,6 +348,7 @@ struct Mode {
 };
 constexpr Mode kModes[] = {
     {[](const Options& o) { return o.help; }, Help},
+    {[](const Options& o) { return o.version; }, Version},
     {[](const Options& o) { return o.checkContent; }, CheckContent},
     {[](const Options& o) { return !o.bench.empty(); }, Bench},
     {[](const Options&) { return true; }, RunWorld},
@@ -347,7 +365,7 @@ int Main(int argc, char** argv) {
     }
     const Options& o = *parsed;
     if (!o.preset.empty()) render::SetQualityLevel(o.preset == "low" ? 0 : o.preset == "medium" ? 1 : 2);
-    if (!o.help) {
+    if (!o.help && !o.version) {
         if (!o.contentDir.empty()) eng::Content::SetDir(o.contentDir);
         if (!o.dataDir.empty()) eng::StoredSettings::SetDataDir(o.dataDir);
         eng::Log::SetVerbose(o.verbose);
@@ -365,7 +383,7 @@ int Main(int argc, char** argv) {
         break;
     }
     // A clean exit: the store folded into one file, backed up, closed.
-    if (!o.help) eng::StoredSettings::Shutdown();
+    if (!o.help && !o.version) eng::StoredSettings::Shutdown();
     eng::Log::OpenFile("");
     return code;
 }

@@ -19,6 +19,7 @@ Play:
   --scene NAME|NUMBER       start at this scene (name or build number)
   --level N                 the campaign level Gameplay plays (default: the selected one, else 1)
   --fullscreen              start fullscreen (F11 toggles)
+  --windowed                start in a window (wins over --fullscreen)
   --no-vsync                do not wait for the display's refresh
   --fps-cap N               limit frames per second
   --width W --height H      window size (default 1280x720)
@@ -46,6 +47,7 @@ Files:
   --data-dir DIR            the player's data folder (settings, logs, caches)
   --verbose                 echo every log line to stderr
   --help                    this text
+  --version                 print the version and exit
 )";
 }
 
@@ -105,6 +107,9 @@ std::optional<Options> ParseOptions(int argc, char** argv, std::string& error) {
     cli.add_option("--content", o.contentDir)->check(notAFlag);
     cli.add_option("--data-dir", o.dataDir)->check(notAFlag);
     cli.add_flag("--fullscreen", o.fullscreen);
+    bool windowed = false;
+    cli.add_flag("--windowed", windowed);
+    cli.add_flag("--version", o.version);
     bool noVsync = false;
     cli.add_flag("--no-vsync", noVsync);
     cli.add_option("--fps-cap", o.fpsCap)->check(CLI::Range(0, 1000));
@@ -129,6 +134,7 @@ std::optional<Options> ParseOptions(int argc, char** argv, std::string& error) {
     if (realSeconds >= 0) o.maxRealSeconds = realSeconds;
     if (o.soak) o.autoplay = true;
     o.vsync = !noVsync;
+    if (windowed) o.fullscreen = false;
     return o;
 }
 

@@ -6,8 +6,12 @@
 
 namespace app {
 
+// The game's version, as --version prints it.
+inline constexpr const char* kVersion = "0.16.0";
+
 struct Options {
     bool help = false;
+    bool version = false;        // print the version and exit
     bool headless = false;
     std::string scene;           // name or build number; "" = the start scene (0)
     std::optional<int> level;    // campaign level played in Gameplay (1-based)
@@ -25,7 +29,7 @@ struct Options {
     bool dumpTree = false;
     std::string contentDir;
     std::string dataDir;
-    bool fullscreen = false;
+    bool fullscreen = false;     // --windowed wins over it
     bool vsync = true;
     int fpsCap = 0;
     int width = 1280, height = 720;

@@ -118,7 +118,7 @@
 // plays, else null), "lastOneShot" and "isPlaying"; process-wide, static:AudioPlayback/
 // lastOneShot and oneShots (how many were asked for); an animator's "parameters" (by name) and
 // "layers" (per layer: name, state, next, normalizedTime, weight).
-//     {"expect": "SoundController/Music:AudioSource.playingClip", "equals": null}
+//     {"expect": "SoundController/Music:AudioSource.playingClip", "equals": "music_gameplay"}
 //     {"expect": "static:AudioPlayback/oneShots", "greater": 0}
 //     {"expect": "Player/Model:Animator.layers[Base].state", "equals": "Locomotion"}
 //     {"expect": "Player/Model:Animator.parameters", "contains": "Grounded"}

@@ -53,6 +53,14 @@ public:
     MainMenuManager* menuManager = nullptr;     // the player profile asset (authored)
     bool IsPaused = false;  // level over, die dialog or time-out dialog up
     int32_t maxLevelEnemies = 0;  // kills that complete the level (set by the start briefing)
+    // The start briefing is up: the fight waits for its START (no wave spawns, no enemy fire, no
+    // survival needs). Set and cleared by the briefing; false in scenes without one.
+    bool fightHeld = false;
+    // True while a hub holds the fight; false with no hub.
+    static bool FightHeld() {
+        GameController* hub = Instance();
+        return hub && hub->fightHeld;
+    }
 
     // The remembered hub while alive, else the first one in the loaded scene.
     static GameController* Instance() { return eng::FindInstance(_instance); }
@@ -99,8 +107,8 @@ public:
     BOOST_DESCRIBE_CLASS(GameController, (eng::Component),
                          (FPSMAIN, playerHead, inputControl, fpsPlayer, playerCharacter, cameraHandler,
                           mainCamera, gameType, pathType, inputType, iv_Type, uiAim, testGame, level,
-                          survivalTime, gameData, menuManager, IsPaused, maxLevelEnemies, isLevelEnded, OnGameFailed,
-                          OnGameCompleted, OnNextCover, OnPlayBegan, ChangePlayerState, ChangeWeapon),
+                          survivalTime, gameData, menuManager, IsPaused, maxLevelEnemies, fightHeld, isLevelEnded,
+                          OnGameFailed, OnGameCompleted, OnNextCover, OnPlayBegan, ChangePlayerState, ChangeWeapon),
                          (), ())
 
 private:

@@ -8,6 +8,7 @@
 #include "platform/engine/reflect.h"
 #include "platform/engine/time.h"
 #include "platform/physics/physics.h"
+#include "core/game_controller.h"
 #include "core/interfaces.h"
 
 namespace Corventa::AI {
@@ -34,6 +35,7 @@ eng::Transform* Weapon::Muzzle() const {
 }
 
 void Weapon::Fire() {
+    if (Corventa::GameController::FightHeld()) return;  // the briefing is up: nobody shoots yet
     const float now = eng::Time::time();
     if (!(now > currentTime)) return;
     currentTime = now + fireRate;

@@ -2,6 +2,7 @@
 
 #include "core/game_controller.h"
 #include "hud/rfps_ui_controller.h"
+#include "platform/engine/time.h"
 #include "platform/input/input.h"
 #include "platform/ui/event_system.h"
 #include "platform/ui/selectable.h"
@@ -34,9 +35,25 @@ InputControl* DesktopInput::Input() const {
     return hub ? hub->inputControl.get() : nullptr;
 }
 
+bool DesktopInput::InPlay(RFPSUIController* hud) {
+    auto* hub = Corventa::GameController::Instance();
+    if (!hub || hub->fightHeld || hub->IsPaused || hub->levelEnded() || eng::Time::timeScale() <= 0.f) return false;
+    if (!hud) return true;
+    for (eng::Component* panel : {static_cast<eng::Component*>(hud->_pause.get()),
+                                  static_cast<eng::Component*>(hud->_gameFailed.get()),
+                                  static_cast<eng::Component*>(hud->_gameCompleted.get())})
+        if (panel && panel->gameObject()->activeInHierarchy()) return false;
+    if (auto* brief = hud->startMessage.get(); brief && brief->gameObject()->activeInHierarchy()) return false;
+    if (auto* dialog = Corventa::IDialogService::Instance())
+        if (eng::GameObject* popup = dialog->getActivePopup(); popup && popup->activeInHierarchy()) return false;
+    return true;
+}
+
 void DesktopInput::Update() {
     InputControl* in = Input();
-    if (RFPSUIController* hud = Hud()) HudButtons(hud);
+    RFPSUIController* hudNow = Hud();
+    input::Input::SetPointerCaptured(mouseLook && input::Input::windowFocused() && InPlay(hudNow));
+    if (RFPSUIController* hud = hudNow) HudButtons(hud);
     else if (in) Buttons(in);
     if (in) Look();
 }
@@ -60,7 +77,8 @@ void DesktopInput::HudButtons(RFPSUIController* hud) {
     using input::Input;
 
     // Fire: a mouse press on a widget belongs to the widget.
-    if (Input::GetButtonDown("fire") && Input::GetMouseButtonDown(0) && MouseOverSelectable()) fireFromUi_ = true;
+    if (Input::GetButtonDown("fire") && Input::GetMouseButtonDown(0) && !Input::pointerCaptured() && MouseOverSelectable())
+        fireFromUi_ = true;
     if (fireFromUi_) {
         if (!Input::GetButton("fire")) fireFromUi_ = false;
     } else {
@@ -118,7 +136,8 @@ void DesktopInput::Buttons(InputControl* in) {
         if (auto* hub = Corventa::GameController::Instance()) hub->ChangePlayerState();
 }
 
-// Mouse look while the right button is held; the right stick always turns the view.
+// Mouse look while the pointer is captured (or the right button is held); the right stick always
+// turns the view.
 void DesktopInput::Look() {
     using input::Input;
     if (!mouseLook || !Corventa::GameController::Instance()) return;
@@ -126,7 +145,7 @@ void DesktopInput::Look() {
     if (!look_ && eng::World::Exists()) look_ = eng::World::Get().FindObjectOfType<SmoothMouseLook>();
     SmoothMouseLook* look = look_.get();
     if (!look || look->canMouseLook) return;  // the aim area is dragging
-    if (Input::GetMouseButton(1) || Input::gamepadConnected()) {
+    if (Input::pointerCaptured() || Input::GetMouseButton(1) || Input::gamepadConnected()) {
         bool onUi = look->OnUI;
         look->OnUI = false;
         look->LookStep();
@@ -140,6 +159,7 @@ bool DesktopInput::Zoomed() const {
 }
 
 void DesktopInput::OnDisable() {
+    input::Input::SetPointerCaptured(false);
     RFPSUIController* hud = controller.get();
     if (!hud)
         if (auto* hub = Corventa::GameController::Instance()) hud = hub->uiController.get();

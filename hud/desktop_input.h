@@ -2,9 +2,12 @@
 // DesktopInput: keyboard, mouse and gamepad for desktop play, the one keyboard component of a
 // level (on the player). With a HUD, each bound action (platform/input's names) runs the same
 // handler as its on-screen button, so both ways of playing share one path; without one (scene
-// helpers, tests) the actions drive the player's input controller directly. The mouse turns the
-// view while the right button is held; the right stick always does. Movement needs nothing
-// here: the keys and the left stick feed the "Horizontal" and "Vertical" axes the player reads.
+// helpers, tests) the actions drive the player's input controller directly. In play the pointer
+// is captured (hidden, relative motion) and the mouse turns the view; on pause, panels, dialogs,
+// the briefing and when the window loses focus it is released and the mouse works the widgets
+// (the right button held still turns the view). The right stick always turns it; touch keeps
+// its drag on the aim area. Movement needs nothing here: the keys and the left stick feed the
+// "Horizontal" and "Vertical" axes the player reads.
 #include <boost/describe.hpp>
 
 #include "hud/hud_button.h"
@@ -16,11 +19,14 @@ class SmoothMouseLook;
 
 class DesktopInput : public eng::Component {
 public:
-    bool mouseLook = true;                  // look with the mouse while the right button is held
+    bool mouseLook = true;                  // the mouse turns the view (captured in play)
     eng::Ref<RFPSUIController> controller;  // the HUD on this object, else the hub's
 
     void Update() override;
-    void OnDisable() override;  // lets go of every held control
+    void OnDisable() override;  // lets go of every held control and of the pointer
+
+    // Whether the level is being played now: no briefing, panel, dialog or frozen clock.
+    static bool InPlay(RFPSUIController* hud);
 
     BOOST_DESCRIBE_CLASS(DesktopInput, (eng::Component), (mouseLook, controller), (), ())
 

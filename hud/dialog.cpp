@@ -57,6 +57,9 @@ void Dialog::Show(const char* title, const char* positiveButtonText, const char*
                   const char* instruction, Sprite* image, bool fullScreen, eng::Object* owner) {
     // A pending close belongs to the popup it was set for, not to this one.
     CancelInvoke("DeActive");
+    // The briefing never shows through a dialog: the dialog closes it.
+    if (GameController* hub = GameController::Instance())
+        if (RFPSUIController* hud = hub->uiController.get()) hud->CloseBriefing();
     // A dialog that can be answered (full screen, or with a button) replaces the one before, and
     // that one's caller's answers go with it. A plain message beside it answers nothing.
     if (fullScreen || positiveButtonText || negativeButtonText) {

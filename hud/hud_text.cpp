@@ -1,6 +1,8 @@
 #include "hud/hud_text.h"
 
+#include <algorithm>
 #include <cmath>
+#include <iterator>
 #include <cstdint>
 
 #include "platform/engine/format.h"
@@ -21,6 +23,18 @@ std::string TimerLabel(float timeSec) {
 std::string Percent00(float fraction) {
     double p = double(fraction) * 100.0;
     return eng::fmt::Two((long long)std::llround(p));
+}
+
+std::string AmmoLabel(int magazine, int reserve, bool usesRounds) {
+    if (!usesRounds) return {};
+    return std::to_string(std::max(magazine, 0)) + " / " + std::to_string(std::max(reserve, 0));
+}
+
+std::string GrenadeLabel(int grenades) { return "x " + std::to_string(std::max(grenades, 0)); }
+
+const char* WeaponIconName(int slot) {
+    static const char* const kIcons[] = {"", "knife", "pistol", "shotgun", "smg", "rifle", "rifle", "sniper", "rpg"};
+    return slot >= 0 && slot < int(std::size(kIcons)) ? kIcons[slot] : "";
 }
 
 }  // namespace hud_text

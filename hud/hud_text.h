@@ -13,4 +13,15 @@ std::string TimerLabel(float timeSec);
 // (0.456 -> "46", 0.03 -> "03").
 std::string Percent00(float fraction);
 
+// The rounds by the weapon icon: magazine and reserve, "30 / 90". Empty for what fires no rounds
+// (bare hands, the knife).
+std::string AmmoLabel(int magazine, int reserve, bool usesRounds);
+
+// The grenades by the weapon icon, "x 2".
+std::string GrenadeLabel(int grenades);
+
+// The icon-atlas name of a weapon slot (platform/character/weapons.h: 0 bare hands .. 8 rocket
+// launcher); empty for bare hands and slots that do not exist.
+const char* WeaponIconName(int slot);
+
 }  // namespace hud_text

@@ -3,6 +3,9 @@
 #include "hud/rfps_ui_controller.h"
 #include "platform/audio/audio.h"
 #include "platform/engine/log.h"
+#include "platform/engine/settings.h"
+#include "platform/engine/world.h"
+#include "player/smooth_mouse_look.h"
 
 void Paused::Start() {
     WireButton(homeButton.get(), true);
@@ -31,7 +34,25 @@ void Paused::OnSoundButtonClick() {
     SetSound();
 }
 
+namespace {
+SmoothMouseLook* LiveLook() {
+    return eng::World::Exists() ? eng::World::Get().FindObjectOfType<SmoothMouseLook>() : nullptr;
+}
+}  // namespace
+
+float Paused::LookSensitivity() {
+    if (SmoothMouseLook* look = LiveLook()) return look->getSensitivity();
+    return eng::StoredSettings::GetFloat("Sensitivity", SmoothMouseLook::kDefaultSensitivity);
+}
+
+void Paused::OnEnable() {
+    if (ui::Slider* s = sensitivitySlider.get()) s->SetValueWithoutNotify(LookSensitivity());
+}
+
 void Paused::OnSensitivityValueChanged() {
-    if (!menuManager || !sensitivitySlider) return;
-    menuManager->SensitivityValue(sensitivitySlider->value);
+    ui::Slider* s = sensitivitySlider.get();
+    if (!s) return;
+    if (menuManager) menuManager->SensitivityValue(s->value);
+    if (SmoothMouseLook* look = LiveLook()) look->SetSensitiviy(s->value);
+    else eng::StoredSettings::SetFloat("Sensitivity", s->value);
 }

@@ -1,5 +1,6 @@
 #include "hud/register.h"
 
+#include "hud/controls_page.h"
 #include "hud/hud_button.h"
 #include "hud/desktop_input.h"
 #include "hud/game_completed.h"
@@ -25,5 +26,6 @@ void RegisterHudTypes() {
     eng::Registry::RegisterComponent<Corventa::GamePlay::GameCompleted>("GameCompleted");
     eng::Registry::RegisterComponent<GameFailed>("GameFailed");
     eng::Registry::RegisterComponent<Paused>("Paused");
+    eng::Registry::RegisterComponent<ControlsPage>("ControlsPage");
     eng::Registry::RegisterComponent<Corventa::MiniMap::MiniMapLink>("MiniMapLink");
 }

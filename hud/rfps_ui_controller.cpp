@@ -1,6 +1,7 @@
 #include "hud/rfps_ui_controller.h"
 
 #include "core/game_controller.h"
+#include "core/rfps_sound_controller.h"
 #include "hud/dialog.h"
 #include "hud/hud_text.h"
 #include "hud/screen_fader.h"
@@ -8,6 +9,8 @@
 #include "platform/engine/time.h"
 #include "platform/ui/rect_transform.h"
 #include "platform/ui/sprite.h"
+#include "platform/character/weapons.h"
+#include "player/fps_player.h"
 #include "player/input_control.h"
 
 using Corventa::GameController;
@@ -32,6 +35,41 @@ void RFPSUIController::Awake() {
 
 void RFPSUIController::Start() {
     if (ui::Button* b = genericButton.get()) b->onClick.Add<&RFPSUIController::OnGenericButtonClick>(this);
+    // The level's music, at the profile's music volume, unless the player turned music off.
+    using Corventa::Controller::RfpsSoundController;
+    if (RfpsSoundController* snd = RfpsSoundController::Instance())
+        if (!snd->menuData || snd->menuData->IsMusicOn()) snd->PlayMusic(Corventa::Controller::SoundType::GamePlay);
+}
+
+void RFPSUIController::Update() { FollowWeapon(); }
+
+void RFPSUIController::FollowWeapon() {
+    GameController* hub = GameController::Instance();
+    FPSPlayer* player = hub ? hub->fpsPlayer.get() : nullptr;
+    character::WeaponSet* set = player ? player->PlayerWeaponsComponent.get() : nullptr;
+    if (!set) return;
+    character::Weapon* w = set->Current();
+    const int slot = w ? w->slot : -1;
+    const bool rounds = w && !w->unarmed && !w->isMelee();
+    const int magazine = rounds ? w->bulletsLeft : 0, reserve = rounds ? w->ammo : 0;
+    if (slot != shownSlot_) {
+        shownSlot_ = slot;
+        const char* icon = hud_text::WeaponIconName(slot);
+        if (ui::Image* img = iconImage.get()) {
+            img->sprite = *icon ? ui::sprites::Get(icon) : nullptr;
+            img->setEnabled(*icon != '\0');
+        }
+    }
+    if (rounds != shownRounds_ || magazine != shownMagazine_ || reserve != shownReserve_) {
+        shownRounds_ = rounds;
+        shownMagazine_ = magazine;
+        shownReserve_ = reserve;
+        if (ui::Text* t = ammoText.get()) t->text = hud_text::AmmoLabel(magazine, reserve, rounds);
+    }
+    if (set->grenades != shownGrenades_) {
+        shownGrenades_ = set->grenades;
+        if (ui::Text* t = grenadeText.get()) t->text = hud_text::GrenadeLabel(shownGrenades_);
+    }
 }
 
 void RFPSUIController::OnDestroy() {
@@ -110,6 +148,7 @@ void RFPSUIController::OnPauseButtonClick() {
     MainMenuManager::FlushAll();  // what the level changed is written when the player pauses
     Paused* p = _pause.get();
     if (!p) return;
+    CloseBriefing();
     p->gameObject()->SetActive(true);
     StartRoutine(p->Action());
 }
@@ -135,6 +174,11 @@ void RFPSUIController::SetCoverButton(bool isActive) {
 
 void RFPSUIController::ShowStartMessage() {
     if (Corventa::UI::StartMessage* m = startMessage.get()) m->gameObject()->SetActive(true);
+}
+
+void RFPSUIController::CloseBriefing() {
+    Corventa::UI::StartMessage* m = startMessage.get();
+    if (m && m->gameObject()->activeSelf()) m->Close();
 }
 
 void RFPSUIController::ThirstAlert(bool isAlert) {
@@ -243,6 +287,8 @@ void RFPSUIController::ShowTimerText(float timeSec, const std::string& descripti
 void RFPSUIController::StartTimer(float totalTime) {
     isPaused = false;
     _timerDetail.maxTime = totalTime;
+    currentTime = totalTime;
+    ShowTimerText(totalTime);  // the full time is the first label ("00 : 10"), not a frame later
     if (timerRoutine_) StopRoutine(timerRoutine_);
     timerRoutine_ = StartRoutine(CountTimer());
 }
@@ -271,6 +317,7 @@ bool RFPSUIController::defusingRunning() const { return bool(defuseRoutine_); }
 void RFPSUIController::OnGameFailed() {
     GameFailed* p = _gameFailed.get();
     if (!p) return;
+    CloseBriefing();
     p->gameObject()->SetActive(true);
     StartRoutine(p->Action());
 }
@@ -278,6 +325,7 @@ void RFPSUIController::OnGameFailed() {
 void RFPSUIController::OnGameCompleted() {
     Corventa::GamePlay::GameCompleted* p = _gameCompleted.get();
     if (!p) return;
+    CloseBriefing();
     p->gameObject()->SetActive(true);
     StartRoutine(p->Action());
 }

@@ -44,7 +44,9 @@ public:
         BOOST_DESCRIBE_STRUCT(TimerDetail, (), (maxTime, tempTime))
     };
 
-    eng::Ref<ui::Image> iconImage;    // current weapon icon
+    eng::Ref<ui::Image> iconImage;    // current weapon icon, follows every weapon change
+    eng::Ref<ui::Text> ammoText;      // magazine / reserve of the weapon in hand
+    eng::Ref<ui::Text> grenadeText;   // grenades carried
     eng::Ref<ui::Image> sprintIcon;   // shown while sprinting
     eng::Ref<Paused> _pause;
     eng::Ref<GameFailed> _gameFailed;
@@ -102,6 +104,8 @@ public:
     void SprintIcon(bool isTrue);
     void SetCoverButton(bool isActive) override;
     void ShowStartMessage();
+    // Closes the briefing at once if it is up (a panel or dialog never draws over it).
+    void CloseBriefing();
     void ThirstAlert(bool isAlert);
     void HungerAlert(bool isAlert);
     // Shows or hides the progress dialog, then sets message, fill and icon (null clears it).
@@ -141,8 +145,13 @@ public:
     eng::Event<>& FadeSwitch() override;
     void SetHudVisible(bool visible) override;
 
+    // Brings the weapon icon, the rounds and the grenades up to the player's weapon set now (each
+    // frame does it; a change of any kind, a pickup, a switch, a shot, shows the next frame).
+    void FollowWeapon();
+
     void Awake() override;
     void Start() override;
+    void Update() override;
     void OnDestroy() override;
 
     // Routine bookkeeping, for tests and the autopilot.
@@ -150,7 +159,7 @@ public:
     bool defusingRunning() const;
 
     BOOST_DESCRIBE_CLASS(RFPSUIController, (eng::Component),
-                         (iconImage, sprintIcon, _pause, _gameFailed, _gameCompleted, leftCoverButton,
+                         (iconImage, ammoText, grenadeText, sprintIcon, _pause, _gameFailed, _gameCompleted, leftCoverButton,
                           rightCoverButton, nextCoverButton, startMessage, hideOnThirstAlert, progressDialog, progressImage,
                           progressIcon, progressMsg, defuseButton, currentTime, defuseTime, startTime,
                           isDefusing, TimerObject, timerText, genericButton, buttonImage, _timerDetail,
@@ -175,4 +184,7 @@ private:
     eng::RoutineHandle defuseRoutine_;
     eng::Handle actionOwner_{};  // who showed the action button last
     eng::Handle defuseOwner_{};  // who showed the defuse button last
+    // What the weapon widgets show, so text is rebuilt only when it changes.
+    int shownSlot_ = -2, shownMagazine_ = -1, shownReserve_ = -1, shownGrenades_ = -1;
+    bool shownRounds_ = false;
 };

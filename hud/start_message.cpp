@@ -18,8 +18,15 @@ void StartMessage::Slide(eng::Vec2 to) {
     slide_ = tween::MoveAnchored(rt, to, 0.25f).SetEase(tween::Ease::InOutBack);
 }
 
+namespace {
+void HoldFight(bool held) {
+    if (GameController* hub = GameController::Instance()) hub->fightHeld = held;
+}
+}  // namespace
+
 void StartMessage::OnEnable() {
     if (!_PopUp) _PopUp = gameObject();
+    HoldFight(true);  // the level waits for START
     Slide({0.f, 0.f});
     Message();
 }
@@ -45,7 +52,10 @@ void StartMessage::Message() {
     Corventa::LevelEvents::killCountChanged.Raise(0, randomEnemy);  // the HUD's counter
 }
 
+void StartMessage::OnDisable() { HoldFight(false); }
+
 void StartMessage::StartMission() {
+    HoldFight(false);  // the fight begins at the press, while the panel slides away
     if (GameController* hub = GameController::Instance()) hub->OnPlayBegan();
     Slide({0.f, 800.f});
     CancelInvoke("Close");
@@ -54,6 +64,7 @@ void StartMessage::StartMission() {
 
 void StartMessage::Close() {
     CancelInvoke("Close");
+    HoldFight(false);
     gameObject()->SetActive(false);
 }
 

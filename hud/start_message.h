@@ -1,7 +1,8 @@
 #pragma once
 // The start briefing of a gameplay level: slides in when enabled, draws how many enemies the
 // player must kill (5 to 9), tells the player, sets the hub's kill target and resets the HUD kill
-// counter. Its start button slides it out and closes it.
+// counter. Its start button slides it out and closes it. While it is up the hub holds the fight
+// (GameController::fightHeld): nothing spawns, fires or grows hungry until START.
 #include <boost/describe.hpp>
 
 #include "platform/engine/handle.h"
@@ -25,6 +26,7 @@ public:
     void Message();
 
     void OnEnable() override;
+    void OnDisable() override;
 
     BOOST_DESCRIBE_CLASS(StartMessage, (eng::Component), (_PopUp, description, randomEnemy, StartMission, Close),
                          (), ())

@@ -1,10 +1,12 @@
 #include "player/fps_player.h"
 
+#include <algorithm>
 #include "platform/animation/animator.h"
 
 #include <cmath>
 
 #include "core/enums.h"
+#include "platform/engine/settings.h"
 #include "core/game_controller.h"
 #include "core/interfaces.h"
 #include "core/level_events.h"
@@ -100,6 +102,8 @@ void FPSPlayer::WireComponents() {
 }
 
 void FPSPlayer::Start() {
+    // The player's choice of pain flash strength (0..1), kept with the other stored settings.
+    painFlashScale = std::clamp(eng::StoredSettings::GetFloat("PainFlash", painFlashScale), 0.f, 1.f);
     // 1. Leave the prefab's root so the player, camera and effects stand on their own.
     if (removePrefabRoot) {
         if (eng::Transform* root = transform()->parent()) {
@@ -197,8 +201,15 @@ void FPSPlayer::Update() {
     anim::Animator::SetViewPoint(cam ? cam->transform()->position() : transform()->position());
     float now = Now();
     // Regeneration.
-    if (regenerateHealth && hitPoints < maxRegenHealth && now > timeLastDamaged + healthRegenDelay)
+    if (regenerateHealth && !isDialog && !isDead && hitPoints < maxRegenHealth && now > timeLastDamaged + healthRegenDelay)
         HealPlayer(healthRegenRate * eng::Time::deltaTime(), false);
+
+    // The needs wait for the fight: the briefing's reading time costs nothing.
+    if (GameController::FightHeld()) {
+        lastHungerTime = lastThirstTime = lastStarveTime = lastThirstDmgTime = now;
+        UpdateAiming();
+        return;
+    }
 
     // Hunger.
     if (usePlayerHunger) {
@@ -273,6 +284,11 @@ bool FPSPlayer::BlockTest(float damage, eng::Transform* attacker, bool isMeleeAt
     return true;
 }
 
+float PainFlashAlpha(float alpha, float damage, float maximumHitPoints, float scale) {
+    float hard = maximumHitPoints > 0.f ? damage / (0.2f * maximumHitPoints) : 1.f;
+    return alpha * std::clamp(hard, 0.25f, 1.f) * std::clamp(scale, 0.f, 1.f);
+}
+
 void FPSPlayer::ApplyDamage(float damage, eng::Transform* attacker, bool isMeleeAttack) {
     GameController* gc = GameController::Instance();
     if ((gc && gc->IsPaused) || isShield) return;
@@ -284,6 +300,8 @@ void FPSPlayer::ApplyDamage(float damage, eng::Transform* attacker, bool isMelee
     timeLastDamaged = Now();
     if (!invulnerable) {
         if (hitPoints - damage < 1.f) {
+            // The displays read 0 while the die dialog is up (the health itself is kept for the
+            // dialog's answer), and nothing regenerates them back to a number behind it.
             if (UIElement* e = uiHealth.get()) {
                 e->SetTextValue(0.f, maximumHitPoints);
                 e->SetImageValue(0.f, maximumHitPoints);
@@ -299,9 +317,11 @@ void FPSPlayer::ApplyDamage(float damage, eng::Transform* attacker, bool isMelee
     // Pain flash.
     if (!blockState) {
         painFadeColor = PainColor;
-        painFadeColor.a = PainColor.a + eng::Random::value() * 0.1f;
+        painFadeColor.a = PainFlashAlpha(PainColor.a + eng::Random::value() * 0.1f, damage, maximumHitPoints,
+                                         painFlashScale);
         if (eng::GameObject* pf = painFadeObj.get()) pf->SetActive(true);
-        if (character::PainOverlay* po = painFade.get()) po->FadeIn(painFadeColor, 0.75f);
+        // A quick rise, then the overlay's fade: each hit reads as a hit, not a red screen.
+        if (character::PainOverlay* po = painFade.get()) po->FadeIn(painFadeColor, 0.12f);
     }
 
     // Pain sound.
@@ -554,6 +574,7 @@ void FPSPlayer::EndMission() {
     }
     Die();
     hitPoints = 0.f;
+    ShowHealthValue(true);
     isDialog = false;
     UnsubscribeDialog();
 }

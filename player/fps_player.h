@@ -33,11 +33,18 @@ struct TargetTransform {
     BOOST_DESCRIBE_CLASS(TargetTransform, (), (Position, Rotation), (), ())
 };
 
+// The pain flash's opacity for a hit: `alpha` (the overlay colour's) scaled by how hard the hit
+// was (a fifth of the maximum health or more is full strength, a graze a quarter of it) and by
+// the player's flash option `scale` (0..1).
+float PainFlashAlpha(float alpha, float damage, float maximumHitPoints, float scale);
+
 class FPSPlayer : public eng::Component, public character::AimState, public Corventa::IPlayerDamage {
 public:
     bool removePrefabRoot = true;  // detach from the prefab's root object at start
     float hitPoints = 100.f;
     float maximumHitPoints = 200.f;
+    // How strong the red pain flash is, 0 (off) .. 1 (full); the options' "reduce pain flash".
+    float painFlashScale = 1.f;
     bool showHealth = true;
     bool showHpUnderZero = true;
     bool invulnerable = false;
@@ -152,7 +159,7 @@ public:
     void OnDestroy() override;
 
     BOOST_DESCRIBE_CLASS(FPSPlayer, (eng::Component),
-                         (removePrefabRoot, hitPoints, maximumHitPoints, showHealth, showHpUnderZero, invulnerable,
+                         (removePrefabRoot, hitPoints, maximumHitPoints, painFlashScale, showHealth, showHpUnderZero, invulnerable,
                           regenerateHealth, maxRegenHealth, healthRegenDelay, healthRegenRate, updateUpToMax,
                           usePlayerHunger, maxHungerPoints, hungerInterval, hungerPoints, starveInterval,
                           usePlayerThirst, maxThirstPoints, thirstInterval, thirstPoints, thirstFastRecover,

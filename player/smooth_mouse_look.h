@@ -17,7 +17,8 @@ public:
     eng::Ref<InputControl> InputComponent;
     eng::Ref<FPSPlayer> FPSPlayerComponent;
     eng::Ref<eng::GameObject> playerObj;
-    float sensitivity = 4.f;
+    static constexpr float kDefaultSensitivity = 4.f;
+    float sensitivity = kDefaultSensitivity;
     float minimumX = -360.f, maximumX = 360.f;  // yaw limits, degrees
     float minimumY = -85.f, maximumY = 85.f;    // pitch limits, degrees
     float smoothSpeed = 0.35f;                  // first-person smoothing per 60 Hz frame

@@ -118,7 +118,7 @@ void WavesHandler::StartWave() {
 
 eng::Routine WavesHandler::WaveRoutine() {
     for (;;) {
-        if (alertEnemies >= waveEnemy.maximumInWave) {
+        if (alertEnemies >= waveEnemy.maximumInWave || GameController::FightHeld()) {
             co_await eng::NextFrame{};
         } else {
             auto& list = waveEnemy.shadowList;

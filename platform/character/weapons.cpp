@@ -248,19 +248,21 @@ void WeaponSet::SelectWeapon(int slot, int ammoRounds) {
     Select(slot);
 }
 
-void WeaponSet::SelectNext() {
-    for (int i = 1; i <= 9; ++i) {
-        int s = (currentWeapon + i) % 9;
-        if (Weapon* w = GetWeapon(s); w && w->haveWeapon) { Select(s); return; }
-    }
+void WeaponSet::Cycle(int step) {
+    // Owned weapons in turn; bare hands only when nothing else is owned.
+    for (bool handsToo : {false, true})
+        for (int i = 1; i <= 9; ++i) {
+            int s = ((currentWeapon + step * i) % 9 + 9) % 9;
+            Weapon* w = GetWeapon(s);
+            if (!w || !w->haveWeapon || (w->unarmed && !handsToo)) continue;
+            Select(s);
+            return;
+        }
 }
 
-void WeaponSet::SelectPrevious() {
-    for (int i = 1; i <= 9; ++i) {
-        int s = ((currentWeapon - i) % 9 + 9) % 9;
-        if (Weapon* w = GetWeapon(s); w && w->haveWeapon) { Select(s); return; }
-    }
-}
+void WeaponSet::SelectNext() { Cycle(1); }
+
+void WeaponSet::SelectPrevious() { Cycle(-1); }
 
 void WeaponSet::SetGrenade(int amount) { grenades = std::clamp(grenades + amount, 0, maxGrenades); }
 

@@ -142,6 +142,7 @@ public:
     void SelectWeapon(int slot, int ammo);
     // Selects an owned slot without adding ammunition.
     bool Select(int slot);
+    // The next or previous owned weapon, skipping bare hands unless nothing else is owned.
     void SelectNext();
     void SelectPrevious();
     // Adds grenade ammunition (capped).
@@ -165,6 +166,7 @@ public:
 
 private:
     void ShowOnly(int slot);
+    void Cycle(int step);
     eng::Routine SwitchRoutine();
     eng::Ref<eng::Component> inputOwner_, aimOwner_;
     bool lastNext_ = false, lastPrev_ = false, lastGrenade_ = false, lastReload_ = false, lastFire_ = false;

@@ -15,6 +15,7 @@
 #include "platform/engine/log.h"
 #include "platform/engine/settings.h"
 #include "platform/engine/time.h"
+#include "platform/input/rebind.h"
 #include "platform/input/register.h"
 
 namespace input {
@@ -115,6 +116,8 @@ struct State {
     Vec2 mouseMotionLive{}, mouseDelta{};
     Vec2 scrollLive{}, scroll{};
     Vec2 windowSize{};
+    bool pointerCaptured = false;  // relative mouse: motion only, no pointer for widgets
+    bool windowFocused = true;
     std::map<std::string, float, std::less<>> virtualAxes;
 
     struct Finger {
@@ -460,6 +463,7 @@ void Input::HandleEvent(const SDL_Event& e) {
         if (e.motion.which == SDL_TOUCH_MOUSEID) break;
         UpdateWindowSize(e.motion.windowID);
         s.mouseMotionLive += Vec2(float(e.motion.xrel), float(-e.motion.yrel));
+        if (s.pointerCaptured) break;  // a hidden pointer points at nothing
         s.mousePosLive = {float(e.motion.x), Height() - float(e.motion.y)};
         Emit(-1, PointerPhase::Move, s.mousePosLive);
         break;
@@ -475,8 +479,9 @@ void Input::HandleEvent(const SDL_Event& e) {
                 : e.button.button == SDL_BUTTON_X2     ? 4 : -1;
         if (b < 0) break;
         bool down = e.type == SDL_MOUSEBUTTONDOWN;
-        s.mousePosLive = {float(e.button.x), Height() - float(e.button.y)};
         SetSource(kMouseBase + b, down);
+        if (s.pointerCaptured) break;  // the buttons are actions only: no widget is clicked
+        s.mousePosLive = {float(e.button.x), Height() - float(e.button.y)};
         if (b == 0) Emit(-1, down ? PointerPhase::Down : PointerPhase::Up, s.mousePosLive);
         break;
     }
@@ -569,7 +574,13 @@ void Input::HandleEvent(const SDL_Event& e) {
     }
     case SDL_WINDOWEVENT:
         UpdateWindowSize(e.window.windowID);
-        if (e.window.event == SDL_WINDOWEVENT_FOCUS_LOST) ReleaseAll();
+        if (e.window.event == SDL_WINDOWEVENT_FOCUS_LOST) {
+            ReleaseAll();
+            s.windowFocused = false;
+            SetPointerCaptured(false);  // another program gets its pointer back
+        } else if (e.window.event == SDL_WINDOWEVENT_FOCUS_GAINED) {
+            s.windowFocused = true;
+        }
         break;
     default:
         break;
@@ -641,9 +652,8 @@ bool Input::LoadBindingsFrom(const std::string& path, bool writeDefaultsIfMissin
     std::error_code ec;
     if (!std::filesystem::exists(path, ec)) {
         if (writeDefaultsIfMissing) {
-            std::ofstream f(path);
-            if (f) f << s.bindings.ToJson().dump(2) << "\n";
-            if (!f) eng::Log::Warning("Input bindings " + path + ": could not be written");
+            std::string problem;
+            if (!SaveBindingsAtomically(s.bindings, path, problem)) eng::Log::Warning("Input " + problem);
         }
         Compile();
         return writeDefaultsIfMissing;
@@ -687,8 +697,20 @@ void Input::ReleaseAll() {
     Refresh();
 }
 
+void Input::SetPointerCaptured(bool captured) {
+    State& s = S();
+    if (s.pointerCaptured == captured) return;
+    s.pointerCaptured = captured;
+    if (SDL_WasInit(SDL_INIT_VIDEO)) SDL_SetRelativeMouseMode(captured ? SDL_TRUE : SDL_FALSE);
+}
+
+bool Input::pointerCaptured() { return S().pointerCaptured; }
+
+bool Input::windowFocused() { return S().windowFocused; }
+
 void Input::Reset() {
     State& s = S();
+    SetPointerCaptured(false);
     for (auto* p : s.pads) SDL_GameControllerClose(p);
     auto listener = std::move(s.pointerListener);
     s = State();

@@ -147,6 +147,13 @@ public:
     static void SetBindings(Bindings b);
     // Releases every held source (focus lost, pause): held actions report Up next frame.
     static void ReleaseAll();
+    // The captured pointer of first-person look: hidden and held in the window (SDL's relative
+    // mouse mode when there is a window); motion still reaches "Mouse X"/"Mouse Y" and the mouse
+    // buttons still drive bound actions, but no pointer event reaches widgets. Released by the
+    // window losing focus; whoever captured it captures again when it wants to.
+    static void SetPointerCaptured(bool captured);
+    static bool pointerCaptured();
+    static bool windowFocused();  // true until the window loses focus (and headless)
     // Forgets all state and bindings (tests).
     static void Reset();
     // Opens game controllers (needs SDL's game-controller subsystem; safe to call headless).

@@ -179,17 +179,21 @@ TEST_F(CharacterTest, SelectingGivesAmmunitionAndNextPreviousSkipUnownedSlots) {
     set->SelectWeapon(4, 1000);
     EXPECT_EQ(rifle->ammo, rifle->maxAmmo) << "capped";
     set->SelectNext();
-    EXPECT_EQ(set->currentWeapon, 0) << "wraps past the unowned slots to bare hands";
+    EXPECT_EQ(set->currentWeapon, 2) << "wraps past the unowned slots and bare hands";
     set->SelectNext();
+    EXPECT_EQ(set->currentWeapon, 4);
+    set->SelectPrevious();
     EXPECT_EQ(set->currentWeapon, 2);
     set->SelectPrevious();
-    EXPECT_EQ(set->currentWeapon, 0);
-    set->SelectPrevious();
-    EXPECT_EQ(set->currentWeapon, 4);
+    EXPECT_EQ(set->currentWeapon, 4) << "bare hands skipped backwards too";
     // A held next button switches once.
     pilot->selectNextPress = true;
     Step(10);
     pilot->selectNextPress = false;
+    EXPECT_EQ(set->currentWeapon, 2);
+    // With nothing else owned, bare hands come up.
+    set->GetWeapon(2)->haveWeapon = set->GetWeapon(4)->haveWeapon = false;
+    set->SelectNext();
     EXPECT_EQ(set->currentWeapon, 0);
     set->SelectWeapon(12, 5);
     EXPECT_TRUE(eng::Log::Seen("no weapon in slot 12"));

@@ -50,6 +50,8 @@ TEST_F(TimerTest, LabelFormsAndVisibility) {
 
 TEST_F(TimerTest, CountdownRaisesEndOnceAfterItsTimeAndHides) {
     hud->StartTimer(10.f);
+    EXPECT_EQ(label->text, "00 : 10") << "the first label is the full time, shown at once";
+    EXPECT_TRUE(timer->activeSelf());
     StepSeconds(5.f);
     EXPECT_NEAR(hud->currentTime, 5.f, 0.05f);
     EXPECT_EQ(label->text, hud_text::TimerLabel(hud->currentTime));

@@ -60,6 +60,9 @@ protected:
         inv = InventorySystem::Instance();
         ASSERT_NE(inv, nullptr);
         Step(2);
+        // START, as the player presses it: the fight waits for the briefing.
+        if (RFPSUIController* hud = hub ? hub->uiController.get() : nullptr)
+            if (hud->startMessage) hud->startMessage->StartMission();
     }
     InventoryItem* Slot(const char* path) {
         eng::GameObject* go = world->FindAny(path);

@@ -42,9 +42,30 @@ check "value missing at the end" 2 '--report'                                   
 check "unknown flag"             2 'frobnicate'                                 --frobnicate
 check "report on a full disk"    1 'cannot write the report /dev/full'          --headless --frames 3 --report /dev/full
 check "report written"           0 '"endReason": "frames"'                      --headless --frames 3 --report -
-check "level ended headless"     0 '"endReason": "level ended'                  --headless --scene Gameplay --seconds 60 --seed 7 --report -
+check "level ended headless"     0 '"result": "completed"'                      --headless --scene Gameplay --autoplay --seconds 600 --seed 7 --report -
+check "version"                  0 'corventa 0.'                                 --version
+check "windowed with a scene"    0 '"endReason": "frames"'                      --windowed --headless --frames 3 --report -
 check "real-time limit"          0 '"endReason": "real-time limit"'             --headless --scene Sample --frames 1000000000 --max-real-seconds 0.3 --report -
 check "content that is no folder" 1 '1 problem(s)'                              --check-content --content "$WORK/none"
+
+# Without a display a window run says why and stops (over SSH it would otherwise look hung).
+out=$(env -u DISPLAY -u WAYLAND_DISPLAY timeout 20 "$CV" --frames 3 2>&1)
+rc=$?
+if [ "$rc" != 1 ] || ! grep -qF 'no display to open the window on' <<<"$out"; then
+  echo "FAIL no display: exit $rc (wanted 1), output: ${out:0:400}"; fails=$((fails + 1))
+else passes=$((passes + 1)); fi
+
+# SIGTERM (as SIGINT) ends the run cleanly: the report is written and the exit code is 0.
+"$CV" --headless --scene Gameplay --seconds 100000 --max-real-seconds 60 --data-dir "$WORK/term" \
+  --report "$WORK/term.json" >/dev/null 2>&1 &
+pid=$!
+for _ in $(seq 100); do grep -q "state hash at frame" "$WORK/term/corventa.log" 2>/dev/null && break; sleep 0.1; done
+kill -TERM "$pid"
+wait "$pid"
+rc=$?
+if [ "$rc" != 0 ] || ! grep -qF '"endReason": "quit (SIGTERM)"' "$WORK/term.json" 2>/dev/null; then
+  echo "FAIL SIGTERM: exit $rc (wanted 0), report: $(head -c 400 "$WORK/term.json" 2>/dev/null)"; fails=$((fails + 1))
+else passes=$((passes + 1)); fi
 
 # A second copy on the same data folder stops with a message and a non-zero exit. The first is
 # known to hold the lock once its log shows a frame hash (the lock is taken before the scene).

@@ -174,6 +174,11 @@ children = [
     # Top right: weapons, camera, inventory, pause.
     hud_button("PrevWeapon", "PrevWeapon", TR, (-590, -90), (90, 90), "<", grey),
     obj("WeaponIcon", [rt(TR, (-430, -90), (200, 100)), image("rifle", (1, 1, 1, 0.9), False, preserveAspect=True)]),
+    # The rounds and grenades by the weapon icon (the HUD follows the weapon in hand).
+    obj("Ammo", [rt(TR, (-430, -162), (240, 48)), text("", 38, bold=True), {"type": "Outline", "fields": {"effectColor": [0, 0, 0, 0.85], "effectDistance": [2, -2]}}]),
+    obj("Grenades", [rt(TR, (-430, -212), (160, 44))],
+        [obj("Icon", [rt((0, 0.5), (24, 0), (40, 40)), image("grenade", (1, 1, 1, 0.95), False, preserveAspect=True)]),
+         obj("Text", [rt((0, 0.5), (100, 0), (110, 44)), text("x 0", 32, align="MiddleLeft", bold=True), {"type": "Outline", "fields": {"effectColor": [0, 0, 0, 0.85], "effectDistance": [2, -2]}}])]),
     hud_button("NextWeapon", "NextWeapon", TR, (-270, -90), (90, 90), ">", grey),
     hud_button("Pause", "Pause", TR, (-90, -90), (110, 110), "II", grey),
     hud_button("CameraMode", "GameType", TR, (-90, -230), (100, 100), "CAM", grey),
@@ -225,7 +230,7 @@ hud = obj("HUD", [
     {"type": "RectTransform", "fields": {}},
     {"type": "Canvas", "fields": {"sortingOrder": 10, "referenceResolution": [1920, 1080], "matchWidthOrHeight": 0.5}},
     {"type": "RFPSUIController", "fields": {
-        "iconImage": "WeaponIcon", "sprintIcon": "SprintIcon", "_pause": "Paused", "_gameFailed": "GameFailed",
+        "iconImage": "WeaponIcon", "ammoText": "Ammo", "grenadeText": "Grenades/Text", "sprintIcon": "SprintIcon", "_pause": "Paused", "_gameFailed": "GameFailed",
         "_gameCompleted": "GameCompleted", "leftCoverButton": "LeftCover", "rightCoverButton": "RightCover",
         "startMessage": "StartMessage", "hideOnThirstAlert": ["Joystick", "Sprint", "Fire", "Jump"],
         "progressDialog": "Progress", "progressImage": "Progress/Bar/Fill", "progressIcon": "Progress/Icon",

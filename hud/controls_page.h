@@ -1,0 +1,34 @@
+#pragma once
+// The controls page: every action with what it is bound to now, keyboard and mouse in one
+// column and the gamepad in the other, read from the live bindings (bindings.json) each time the
+// page opens, so a remap or an edited file shows at once. Opened from the pause panel.
+#include <string>
+
+#include <boost/describe.hpp>
+
+#include "platform/engine/handle.h"
+#include "platform/engine/object.h"
+#include "platform/input/input.h"
+#include "platform/ui/graphic.h"
+
+namespace hud_text {
+// One line per action, "Fire: Left mouse", with the action's inputs of one device ("" when it
+// has none there: "Jump: -"). Actions are in the order of the bindings; the menu-only actions
+// (submit, cancel, uiUp...) are left out.
+std::string BindingsList(const input::Bindings& b, bool gamepad);
+}  // namespace hud_text
+
+class ControlsPage : public eng::Component {
+public:
+    eng::Ref<ui::Text> keyboardText;  // keyboard and mouse column
+    eng::Ref<ui::Text> gamepadText;   // gamepad column
+
+    // Writes both columns from the live bindings.
+    void Refresh();
+    void Open();
+    void Close();
+
+    void OnEnable() override;
+
+    BOOST_DESCRIBE_CLASS(ControlsPage, (eng::Component), (keyboardText, gamepadText, Refresh, Open, Close), (), ())
+};
