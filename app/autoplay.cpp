@@ -1,4 +1,5 @@
 #include "app/autoplay.h"
+#include "app/autoplay_screen.h"
 
 #include <utility>
 #include "app/autoplay_zombie.h"
@@ -28,6 +29,8 @@ namespace app {
 
 using json = nlohmann::json;
 
+using namespace autopilot;
+
 namespace {
 
 constexpr float kDegPerPixel = 0.4f;   // the look turns about this much per pixel of drag
@@ -35,29 +38,12 @@ constexpr float kMaxPixels = 40.f;     // per frame, so a turn looks like a thum
 constexpr float kFireCone = 2.5f;      // degrees off target still worth a shot
 constexpr int kClickGap = 20;          // frames between widget presses
 
-ui::EventSystem* Events() { return ui::EventSystem::Current(); }
-
-bool Active(const eng::GameObject* go) { return go && go->activeInHierarchy(); }
-
 eng::GameObject* ChildButton(eng::GameObject* root) {
     if (!root) return nullptr;
     auto* b = root->GetComponentInChildren<ui::Button>();
     return b ? b->gameObject() : nullptr;
 }
 
-eng::GameObject* FindNamed(eng::Transform* t, std::string_view name) {
-    if (!t->gameObject()->activeSelf()) return nullptr;
-    if (t->gameObject()->name == name) return t->gameObject();
-    for (eng::Transform* c : t->children())
-        if (eng::GameObject* g = FindNamed(c, name)) return g;
-    return nullptr;
-}
-
-float Yaw(eng::Vec3 d) { return std::atan2(d.x, d.z) * eng::kRad2Deg; }
-float Pitch(eng::Vec3 d) {
-    float h = std::sqrt(d.x * d.x + d.z * d.z);
-    return std::atan2(d.y, h) * eng::kRad2Deg;
-}
 
 eng::Vec3 AimTarget(Corventa::AI::AI* ai) {
     eng::Transform* t = ai->transform();
@@ -209,19 +195,8 @@ bool Autopilot::FindAimPoint() {
     ui::EventSystem* es = Events();
     auto* hub = Corventa::GameController::Instance();
     if (!es || !hub || !hub->uiAim) return false;
-    eng::GameObject* area = hub->uiAim->gameObject();
-    float w = float(ui::Screen::width()), h = float(ui::Screen::height());
-    // Somewhere right of centre, where a right thumb rests between the buttons.
-    for (float fy : {0.55f, 0.62f, 0.48f, 0.7f, 0.4f})
-        for (float fx : {0.62f, 0.58f, 0.66f, 0.54f, 0.7f}) {
-            eng::Vec2 p{w * fx, h * fy};
-            if (es->Raycast(p) == area) {
-                pointerHome_ = p;
-                aimPointKnown_ = true;
-                return true;
-            }
-        }
-    return false;
+    aimPointKnown_ = autopilot::FindAimSpot(*es, hub->uiAim->gameObject(), pointerHome_);
+    return aimPointKnown_;
 }
 
 void Autopilot::Look(float yawErr, float pitchErr) {

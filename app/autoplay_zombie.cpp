@@ -1,4 +1,5 @@
 #include "app/autoplay_zombie.h"
+#include "app/autoplay_screen.h"
 
 #include <algorithm>
 #include <cmath>
@@ -27,6 +28,8 @@
 #include "zombie_story/zombie_level.h"
 
 namespace app {
+
+using namespace autopilot;
 
 namespace {
 
@@ -73,10 +76,6 @@ State& S() {
     return s;
 }
 
-bool Active(const eng::GameObject* go) { return go && go->activeInHierarchy(); }
-ui::EventSystem* Events() { return ui::EventSystem::Current(); }
-float Yaw(eng::Vec3 d) { return std::atan2(d.x, d.z) * eng::kRad2Deg; }
-float Pitch(eng::Vec3 d) { return std::atan2(d.y, std::sqrt(d.x * d.x + d.z * d.z)) * eng::kRad2Deg; }
 
 bool Click(eng::GameObject* go, uint64_t tick) {
     State& s = S();
@@ -84,14 +83,6 @@ bool Click(eng::GameObject* go, uint64_t tick) {
     if (!es || !Active(go) || tick < s.nextClick) return false;
     s.nextClick = tick + kClickGap;
     return es->Click(go->transform()->Path());
-}
-
-eng::GameObject* FindNamed(eng::Transform* t, std::string_view name) {
-    if (!t->gameObject()->activeSelf()) return nullptr;
-    if (t->gameObject()->name == name) return t->gameObject();
-    for (eng::Transform* c : t->children())
-        if (eng::GameObject* g = FindNamed(c, name)) return g;
-    return nullptr;
 }
 
 void ReleaseLook() {
@@ -126,18 +117,8 @@ bool FindAimPoint() {
     ui::EventSystem* es = Events();
     auto* hub = Corventa::GameController::Instance();
     if (!es || !hub || !hub->uiAim) return false;
-    eng::GameObject* area = hub->uiAim->gameObject();
-    float w = float(ui::Screen::width()), h = float(ui::Screen::height());
-    for (float fy : {0.55f, 0.62f, 0.48f, 0.7f, 0.4f})
-        for (float fx : {0.62f, 0.58f, 0.66f, 0.54f, 0.7f}) {
-            eng::Vec2 p{w * fx, h * fy};
-            if (es->Raycast(p) == area) {
-                s.home = p;
-                s.aimKnown = true;
-                return true;
-            }
-        }
-    return false;
+    s.aimKnown = autopilot::FindAimSpot(*es, hub->uiAim->gameObject(), s.home);
+    return s.aimKnown;
 }
 
 void Look(float yawErr, float pitchErr) {
