@@ -26,6 +26,7 @@ constexpr float kCrouchTime = 0.3f;  // seconds of the crouch transition
 // ---- start-up -------------------------------------------------------------------------------
 
 void AI::Start() {
+    KeepAuthored();
     agent = GetComponent<nav::NavMeshAgent>();
     capsuleCollider = GetComponent<phys::CapsuleCollider>();
     audioSource = GetComponent<audio::AudioSource>();
@@ -47,6 +48,79 @@ void AI::Start() {
             }
             break;
     }
+}
+
+void AI::KeepAuthored() {
+    if (authored_.kept) return;
+    authored_.kept = true;
+    authored_.state = currentState;
+    authored_.health = currentHealth;
+    authored_.alertDistance = alertDistance;
+    authored_.useGrenadeInCover = useGrenadeInCover;
+    if (nav::NavMeshAgent* a = GetComponent<nav::NavMeshAgent>()) {
+        authored_.agentSpeed = a->speed;
+        authored_.agentEnabled = a->enabled();
+        authored_.agentUpdateRotation = a->updateRotation;
+    }
+    if (render::TextMesh3D* text = healthText.get()) authored_.healthTextActive = text->gameObject()->activeSelf();
+    auto keep = [this](Weapon* w) {
+        if (!w) return;
+        for (const AuthoredWeapon& k : authored_.weapons)
+            if (k.weapon.get() == w) return;
+        authored_.weapons.push_back({w, w->bulletLeft, w->maxBullet, w->gameObject()->activeSelf()});
+    };
+    keep(knifeWeapon.get());
+    keep(GrenadeWeapon.get());
+    for (const eng::Ref<Weapon>& w : heavyWeapons) keep(w.get());
+}
+
+void AI::ResetForNextLife() {
+    currentState = authored_.state;
+    currentHealth = authored_.health;
+    alertDistance = authored_.alertDistance;
+    useGrenadeInCover = authored_.useGrenadeInCover;
+    hasknife = hasGrenade = isHit = isDied = isCrouch = false;
+    currentWeapon = nullptr;
+    prevWeapon = nullptr;
+    playerDistance = 0.f;
+    dead = nullptr;
+    hit = AIHit{};
+    ray = AIRay{};
+    for (const AuthoredWeapon& k : authored_.weapons) {
+        Weapon* w = k.weapon.get();
+        if (!w) continue;
+        w->bulletLeft = k.bulletLeft;
+        w->maxBullet = k.maxBullet;
+        w->tempBullet = 0;
+        w->currentTime = 0.f;
+        w->gameObject()->SetActive(k.active);
+    }
+    if (nav::NavMeshAgent* a = agent.get()) {
+        a->baseOffset = agentOffsetValue;
+        a->speed = authored_.agentSpeed;
+        a->isStopped = false;
+        a->updateRotation = authored_.agentUpdateRotation;
+        a->setEnabled(authored_.agentEnabled);
+    }
+    if (phys::CapsuleCollider* c = capsuleCollider.get()) c->height = colliderHeightValue;
+    if (render::TextMesh3D* text = healthText.get()) {
+        text->gameObject()->SetActive(authored_.healthTextActive);
+        if (textPlaced_) text->transform()->setLocalPosition(startPostion);
+    }
+    if (anim::Animator* an = animator.get()) an->ResetToEntry();
+}
+
+void AI::OnEnable() {
+    if (!backInPool_) return;
+    backInPool_ = false;
+    ++lives_;
+    ResetForNextLife();
+    StartRoutine(StartNextLife());
+}
+
+eng::Routine AI::StartNextLife() {
+    co_await eng::NextFrame{};
+    Start();
 }
 
 // ---- weapons --------------------------------------------------------------------------------
@@ -339,14 +413,21 @@ void AI::ApplyDamage(DamageDetail& detail) {
             ++Enemy::counters().ragdolls;
             ragdoll->SetActive(true);
             if (auto* rs = ragdoll->GetComponent<RagdollSettings>()) {
-                rs->dropItemList = getRandomList(2);
+                FillRandomList(2, rs->dropItemList);
                 CompareBodyParts(rs->bodyParts);
                 rs->UpdateTransform(me, detail.hitTransform.get(), detail.attackerTransfrom.get(), detail.isExplosion);
             }
         }
         ReportDeath(detail);
         eng::Log::Info("Death");
-        eng::Destroy(gameObject());
+        // A pool's copy goes back to it for the next wave; a soldier placed in the level goes.
+        PoolingManager* pool = PoolingManager::Instance();
+        if (pool && pool->Owns(PoolObjectType::Enemy, gameObject())) {
+            backInPool_ = true;
+            pool->GiveBack(gameObject());
+        } else {
+            eng::Destroy(gameObject());
+        }
         return;
     }
     if (getPlayerDistance() > alertDistance) isHit = true;
@@ -407,19 +488,26 @@ eng::Routine AI::FloatUpText() {
 
 std::vector<Generic::InventoryType> AI::getRandomList(int maxLenght) {
     std::vector<Generic::InventoryType> out;
+    FillRandomList(maxLenght, out);
+    return out;
+}
+
+void AI::FillRandomList(int maxLenght, std::vector<Generic::InventoryType>& out) {
+    out.clear();
     if (maxLenght >= int(onDeathDropList.size()))
         eng::Log::Error("Update Death drop list or minimize your lenght");
-    if (maxLenght <= 0 || onDeathDropList.empty()) return out;
+    if (maxLenght <= 0 || onDeathDropList.empty()) return;
     // The draw can only find as many kinds as the list holds; asking for more would never end.
-    std::vector<Generic::InventoryType> kinds;
-    for (Generic::InventoryType k : onDeathDropList)
-        if (std::find(kinds.begin(), kinds.end(), k) == kinds.end()) kinds.push_back(k);
-    const size_t want = std::min(size_t(maxLenght), kinds.size());
+    size_t kinds = 0;
+    for (size_t i = 0; i < onDeathDropList.size(); ++i)
+        if (std::find(onDeathDropList.begin(), onDeathDropList.begin() + std::ptrdiff_t(i), onDeathDropList[i]) ==
+            onDeathDropList.begin() + std::ptrdiff_t(i))
+            ++kinds;
+    const size_t want = std::min(size_t(maxLenght), kinds);
     while (out.size() < want) {
         Generic::InventoryType k = onDeathDropList[size_t(eng::Random::Range(0, int(onDeathDropList.size())))];
         if (std::find(out.begin(), out.end(), k) == out.end()) out.push_back(k);
     }
-    return out;
 }
 
 void AI::CompareBodyParts(std::vector<eng::Ref<eng::GameObject>>& parts) {

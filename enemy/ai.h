@@ -104,6 +104,12 @@ public:
 
     // --- start-up ---
     void Start() override;
+    // A soldier the pool handed out again after its death: everything a life changes is put
+    // back as it was at its first start (see ResetForNextLife), and the start-up runs again on
+    // the next frame, as a new copy's Start would.
+    void OnEnable() override;
+    // Lives before this one (0 for a copy's first): a pool's soldier handed out again is new.
+    int lives() const { return lives_; }
     virtual void StartAI() = 0;
 
     // --- weapons and posture ---
@@ -138,6 +144,8 @@ public:
     void ApplyDamage(DamageDetail& detail);
     void HealthText(float value);
     std::vector<Generic::InventoryType> getRandomList(int maxLenght);
+    // The same draw into `out` (cleared first), keeping its room: a death takes nothing from the heap.
+    void FillRandomList(int maxLenght, std::vector<Generic::InventoryType>& out);
     void CompareBodyParts(std::vector<eng::Ref<eng::GameObject>>& parts);
 
     bool getIsCrouch() const { return isCrouch; }
@@ -162,6 +170,31 @@ private:
     eng::Routine CrouchTransition(bool crouch);
     eng::Routine FloatUpText();
     void ReportDeath(const DamageDetail& detail);
+    // Keeps what a life changes, at the first start; puts it back before the next life.
+    void KeepAuthored();
+    void ResetForNextLife();
+    eng::Routine StartNextLife();
+
+    struct AuthoredWeapon {
+        eng::Ref<Weapon> weapon;
+        int bulletLeft = 0;
+        int maxBullet = 0;
+        bool active = false;
+    };
+    struct Authored {
+        bool kept = false;
+        State state = State::None;
+        float health = 0.f;
+        float alertDistance = 0.f;
+        bool useGrenadeInCover = false;
+        float agentSpeed = 0.f;
+        bool agentEnabled = true;
+        bool agentUpdateRotation = true;
+        bool healthTextActive = false;
+        std::vector<AuthoredWeapon> weapons;
+    } authored_;
+    int lives_ = 0;
+    bool backInPool_ = false;  // died and went back to the pool; the next activation is a new life
 
     eng::RoutineHandle crouchRoutine_;
     bool textPlaced_ = false;

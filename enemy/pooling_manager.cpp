@@ -19,12 +19,24 @@ eng::GameObject* PoolingManager::MakeCopy(PoolObject& entry, eng::Vec3 position,
 
 void PoolingManager::Awake() {
     if (!_instance.get()) _instance = this;
+    givenBack_.reserve(64);
     for (PoolObject& entry : pools) {
         if (!entry.prefab) continue;
         entry.list.reserve(size_t(entry.numberOfPool > 0 ? entry.numberOfPool : 0) + 8);
         for (int i = 0; i < entry.numberOfPool; ++i)
             MakeCopy(entry, eng::Vec3{}, eng::Quat{});
     }
+}
+
+void PoolingManager::GiveBack(eng::GameObject* obj) {
+    if (obj) givenBack_.push_back(obj);
+}
+
+void PoolingManager::LateUpdate() {
+    // Taking a copy out of the fight may end further copies' lives (their callbacks run here).
+    for (size_t i = 0; i < givenBack_.size(); ++i)
+        if (eng::GameObject* go = givenBack_[i].get()) go->SetActive(false);
+    givenBack_.clear();
 }
 
 void PoolingManager::Start() {
@@ -70,6 +82,16 @@ eng::GameObject* PoolingManager::getPoolGameObject(PoolObjectType _type, eng::Ve
         return go;
     }
     return nullptr;
+}
+
+bool PoolingManager::Owns(PoolObjectType _type, const eng::GameObject* obj) const {
+    if (!obj) return false;
+    for (const PoolObject& entry : pools) {
+        if (entry.typeOfObject != _type) continue;
+        for (const eng::Ref<eng::GameObject>& r : entry.list)
+            if (r.get() == obj) return true;
+    }
+    return false;
 }
 
 void PoolingManager::ResetObject(PoolObjectType _type, eng::GameObject* obj) {

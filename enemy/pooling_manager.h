@@ -1,8 +1,10 @@
 #pragma once
 // The scene's one object pool. Copies of each kind's template are made inactive at start and
 // handed out inactive (the caller activates them); they come back by being deactivated. When
-// every copy of a kind is in use the kind grows by one copy; it never shrinks. Copies that
-// destroy themselves (enemies, ragdolls) stay in the list as dead entries and are skipped.
+// every copy of a kind is in use the kind grows by one copy; it never shrinks. Soldiers and
+// ragdolls the pool owns go back to it at the end of their life (deactivated, and reset when
+// handed out again) instead of being destroyed, so a long fight takes nothing from the heap;
+// copies destroyed by other code stay in the list as dead entries and are skipped.
 #include <string>
 #include <vector>
 
@@ -37,6 +39,12 @@ public:
     eng::GameObject* getPoolGameObject(PoolObjectType _type, eng::Vec3 _position, eng::Quat _rotation);
     // Deactivates bullets; other kinds are left alone.
     void ResetObject(PoolObjectType _type, eng::GameObject* obj);
+    // Whether `obj` is one of the copies of a kind (so it goes back here instead of being
+    // destroyed). A scan of that kind's list: called once per death, not per frame.
+    bool Owns(PoolObjectType _type, const eng::GameObject* obj) const;
+    // Takes a copy back at this frame's late update (deactivates it), so a soldier killed this
+    // frame is handed out again only from the next one, as a destroyed one never was.
+    void GiveBack(eng::GameObject* obj);
 
     // The level's warm-up, so the fight's first tracer, grenade, ragdoll or drop takes nothing from
     // the heap: every copy of those kinds is switched on and off once (its physics state is made
@@ -48,10 +56,12 @@ public:
 
     void Awake() override;
     void Start() override;
+    void LateUpdate() override;
 
     BOOST_DESCRIBE_CLASS(PoolingManager, (), (pools), (), ())
 
 private:
+    std::vector<eng::Ref<eng::GameObject>> givenBack_;  // room kept: a death takes nothing from the heap
     bool warmed_ = false;  // WarmUp ran (Start then leaves it to whoever called it)
     eng::GameObject* MakeCopy(PoolObject& entry, eng::Vec3 position, eng::Quat rotation);
 };

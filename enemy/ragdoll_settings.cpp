@@ -21,6 +21,33 @@ void RagdollSettings::CopyInto(const eng::Transform* from, eng::Transform* to) {
     }
 }
 
+void RagdollSettings::Awake() {
+    dropItemList.reserve(8);  // a death's drop list fits without touching the heap
+    partsAuthoredActive_.clear();
+    for (const eng::Ref<eng::GameObject>& r : bodyParts) {
+        eng::GameObject* part = r.get();
+        partsAuthoredActive_.push_back(part && part->activeSelf() ? 1 : 0);
+    }
+    FindLimbs();
+}
+
+void RagdollSettings::FindLimbs() {
+    limbs_.clear();
+    for (phys::Rigidbody* body : gameObject()->GetComponentsInChildren<phys::Rigidbody>(true)) limbs_.push_back(body);
+}
+
+void RagdollSettings::ResetForReuse() {
+    for (size_t i = 0; i < bodyParts.size() && i < partsAuthoredActive_.size(); ++i)
+        if (eng::GameObject* part = bodyParts[i].get()) part->SetActive(partsAuthoredActive_[i] != 0);
+    for (const eng::Ref<phys::Rigidbody>& r : limbs_)
+        if (phys::Rigidbody* body = r.get()) {
+            body->velocity = {};
+            body->angularVelocity = {};
+        }
+    dropItemList.clear();  // keeps its room for the next death's list
+    hit = SphereHit{};
+}
+
 void RagdollSettings::UpdateTransform(eng::Transform* aiTransform, eng::Transform* hitTransform,
                                       eng::Transform* attackerTransfrom, bool isExplosion) {
     Invoke<&RagdollSettings::DestroyMe>("DestroyMe", lifeTime);
@@ -49,7 +76,10 @@ void RagdollSettings::UpdateTransform(eng::Transform* aiTransform, eng::Transfor
 
     const std::string* partName = nullptr;
     if (hitTransform && hitTransform->parent()) partName = &hitTransform->parent()->gameObject()->name;
-    for (phys::Rigidbody* body : gameObject()->GetComponentsInChildren<phys::Rigidbody>(true)) {
+    if (limbs_.empty()) FindLimbs();  // limbs added in code after the settings woke
+    for (const eng::Ref<phys::Rigidbody>& r : limbs_) {
+        phys::Rigidbody* body = r.get();
+        if (!body) continue;
         if (isExplosion) {
             const eng::Vec3 from = attackerPosition - eng::Vec3::Up() * 2.5f;
             const eng::Vec3 dir = (rootPos - from).Normalized();
@@ -74,6 +104,11 @@ void RagdollSettings::DestroyMe() {
         }
     }
     gameObject()->SetActive(false);
+    PoolingManager* pool = PoolingManager::Instance();
+    if (pool && pool->Owns(PoolObjectType::EnemyRagdoll, gameObject())) {
+        ResetForReuse();
+        return;
+    }
     eng::Destroy(gameObject());
 }
 

@@ -1,7 +1,8 @@
 #pragma once
 // The pooled enemy ragdoll. At death it takes the enemy's pose, is pushed away from the attacker
 // (or the explosion), and `lifeTime` seconds later drops a mystery box holding the enemy's drop
-// list and removes itself.
+// list and goes: back to the pool that owns it (deactivated, its mirrored parts and limb
+// velocities as authored, ready for the next death), else destroyed.
 #include <vector>
 
 #include <boost/describe.hpp>
@@ -11,6 +12,8 @@
 #include "platform/engine/handle.h"
 #include "platform/engine/math.h"
 #include "platform/engine/object.h"
+
+namespace phys { class Rigidbody; }
 
 namespace Corventa::AI {
 
@@ -35,10 +38,16 @@ public:
                          eng::Transform* attackerTransfrom, bool isExplosion);
     void DestroyMe();
 
+    void Awake() override;
+
     BOOST_DESCRIBE_CLASS(RagdollSettings, (), (lifeTime, force, hitMask, dropItemList, bodyParts, DestroyMe), (), ())
 
 private:
     static void CopyInto(const eng::Transform* from, eng::Transform* to);
+    void ResetForReuse();
+    void FindLimbs();
+    std::vector<char> partsAuthoredActive_;      // bodyParts' authored active flags, by index
+    std::vector<eng::Ref<phys::Rigidbody>> limbs_;  // every limb body, found once at Awake
 };
 
 }  // namespace Corventa::AI

@@ -242,13 +242,19 @@ int RunSoldiersBench(int n, const BenchArgs& args) {
     // pool gets its post (stationary near the player, else aggressive and alerted) before its
     // start-up; freed markers are put back; drops are collected; new copies take the variants in
     // turn.
+    // A soldier is new when its life is not the one seen last: a fresh copy, or a dead one the
+    // pool handed out again.
+    std::vector<int> lifeSeen;
+    lifeSeen.reserve(soldierPool.list.capacity() + 64);
     auto prepare = [&](int frame) {
-        for (const eng::Ref<eng::GameObject>& r : soldierPool.list) {
-            eng::GameObject* go = r.get();
-            if (!go || go->isDestroying() || !go->activeInHierarchy() || go->name != "Enemy") continue;
-            go->name = "Soldier";
+        if (lifeSeen.size() < soldierPool.list.size()) lifeSeen.resize(soldierPool.list.size(), -1);
+        for (size_t i = 0; i < soldierPool.list.size(); ++i) {
+            eng::GameObject* go = soldierPool.list[i].get();
+            if (!go || go->isDestroying() || !go->activeInHierarchy()) continue;
             Enemy* e = go->GetComponent<Enemy>();
-            if (!e) continue;
+            if (!e || e->lives() == lifeSeen[i]) continue;
+            lifeSeen[i] = e->lives();
+            go->name = "Soldier";
             const bool post = go->transform()->position().Magnitude() < kStationaryWithin;
             e->currentBehavior = post ? Behaviour::StationaryAttack : Behaviour::AggressiveAttack;
             e->useGrenadeInCover = post;

@@ -448,6 +448,22 @@ bool Animator::EnsureInit() {
     return true;
 }
 
+void Animator::ResetToEntry() {
+    if (!EnsureInit()) return;
+    for (size_t i = 0; i < values_.size() && i < bound_->parameters.size(); ++i)
+        values_[i] = bound_->parameters[i].defaultFloat;
+    std::fill(dampVel_.begin(), dampVel_.end(), 0.f);
+    consumed_.clear();
+    posedOnce_ = false;
+    for (size_t i = 0; i < runs_.size() && i < bound_->layers.size(); ++i) {
+        runs_[i] = LayerRun{};
+        runs_[i].weight = bound_->layers[i].weight;
+        runs_[i].current = bound_->layers[i].defaultState;
+        runs_[i].fresh = true;
+        Enter(int(i), runs_[i].current);
+    }
+}
+
 int Animator::Param(std::string_view name, ParamType want, const char* op) const {
     auto* self = const_cast<Animator*>(this);
     if (!self->EnsureInit()) {

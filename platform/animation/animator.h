@@ -208,6 +208,11 @@ public:
 
     // Binds bones under this object again (after the figure's parts change) and records rest.
     void Rebind();
+    // Back to the controller's start, as if just bound: parameters at their defaults, no trigger
+    // pending, every layer at its authored weight in its default state with no fade. Hooks,
+    // events and listeners stay. For an object reused for a new life (a pooled soldier); it
+    // takes nothing from the heap.
+    void ResetToEntry();
     // Runs one step now (tests); Update calls it with the frame's time.
     void Step(float dt);
 

@@ -157,13 +157,20 @@ Vec3 Separation(NavWorld& w, const AgentState* self) {
 
 NavMeshAgent::~NavMeshAgent() {
     if (state_) OnDisable();
+    delete spare_;
 }
 
 void NavMeshAgent::OnEnable() {
     if (state_) return;
-    state_ = new AgentState();
+    if (spare_) {
+        state_ = spare_;
+        spare_ = nullptr;
+        static_cast<AgentRun&>(*state_) = AgentRun{};
+    } else {
+        state_ = new AgentState();
+        state_->corridor.init(kMaxPathPolys);
+    }
     state_->a = this;
-    state_->corridor.init(kMaxPathPolys);
     NW().agents.push_back(state_);
     Warp(transform()->position() - Vec3{0, baseOffset, 0});
 }
@@ -177,7 +184,7 @@ void NavMeshAgent::OnDisable() {
         v.pop_back();
     }
     NW().gridFrame = ~0ull;  // the grid holds this agent
-    delete state_;
+    spare_ = state_;
     state_ = nullptr;
 }
 

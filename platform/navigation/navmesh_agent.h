@@ -78,6 +78,7 @@ public:
 
 private:
     AgentState* state_ = nullptr;  // owned by the navigation world while enabled
+    AgentState* spare_ = nullptr;  // the state kept while disabled, for the next enable
 };
 
 }  // namespace nav

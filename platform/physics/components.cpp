@@ -230,7 +230,7 @@ void Joint::OnEnable() {
     if (auto* w = W()) w->AddJoint(this);
 }
 void Joint::OnDisable() {
-    if (auto* w = W()) w->RemoveJoint(this);
+    if (auto* w = W()) w->ParkJoint(this);
 }
 
 // ---- the system ----

@@ -337,7 +337,11 @@ void PhysicsWorld::RemoveRigidbody(Rigidbody* rb) {
     b->parked = true;
     rb->state_ = nullptr;
     rb->parked_ = b;
-    for (size_t i = 0, n = owned.size(); i < n; ++i) Attach(owned[i]);
+    // Colliders going out with the body (their object is being deactivated) are detached by their
+    // own disable next: standing them up as static bodies first only to remove them again would
+    // build and free Bullet objects for every pooled soldier or ragdoll taken out of the fight.
+    for (size_t i = 0, n = owned.size(); i < n; ++i)
+        if (owned[i]->c->isActiveAndEnabled()) Attach(owned[i]);
     owned.clear();
 }
 

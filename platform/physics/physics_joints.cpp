@@ -3,6 +3,8 @@
 
 #include <algorithm>
 #include <cstring>
+#include <new>
+#include <utility>
 
 #include "platform/engine/log.h"
 #include "platform/engine/time.h"
@@ -17,7 +19,13 @@ using namespace phys::detail;
 // ---- joints ----
 
 void PhysicsWorld::AddJoint(Joint* j) {
-    if (j->state_) return;
+    if (JointState* old = j->state_) {
+        if (old->parked) {
+            old->parked = false;
+            jointsDirty_ = true;
+        }
+        return;
+    }
     auto js = std::make_unique<JointState>();
     js->j = j;
     j->state_ = js.get();
@@ -28,11 +36,18 @@ void PhysicsWorld::AddJoint(Joint* j) {
 void PhysicsWorld::DestroyJoint(JointState* js) {
     if (js->c) {
         world->removeConstraint(js->c.get());
-        js->c.reset();
+        js->spare = std::move(js->c);
     }
     js->a = js->b = nullptr;
     js->built = false;
     jointsDirty_ = true;
+}
+
+void PhysicsWorld::ParkJoint(Joint* j) {
+    JointState* js = j->state_;
+    if (!js || js->parked) return;
+    DestroyJoint(js);
+    js->parked = true;
 }
 
 void PhysicsWorld::RemoveJoint(Joint* j) {
@@ -45,6 +60,19 @@ void PhysicsWorld::RemoveJoint(Joint* j) {
 }
 
 namespace {
+// A constraint of type T: the spare one rebuilt in its own storage when it is a T, else a new one.
+template <class T, class... Args>
+std::unique_ptr<btTypedConstraint> MakeConstraint(std::unique_ptr<btTypedConstraint>& spare, btTypedConstraintType type,
+                                                  Args&&... args) {
+    if (spare && spare->getConstraintType() == type) {
+        btTypedConstraint* p = spare.release();
+        p->~btTypedConstraint();
+        return std::unique_ptr<btTypedConstraint>(new (static_cast<void*>(p)) T(std::forward<Args>(args)...));
+    }
+    spare.reset();
+    return std::make_unique<T>(std::forward<Args>(args)...);
+}
+
 btMatrix3x3 BasisFrom(Vec3 x, Vec3 y) {
     Vec3 ax = x.Normalized();
     if (ax == Vec3{}) ax = {1, 0, 0};
@@ -62,6 +90,7 @@ void PhysicsWorld::BuildJoints(float dt) {
     bool allBuilt = true;
     for (auto& up : joints_) {
         JointState* js = up.get();
+        if (js->parked) continue;
         Joint* j = js->j;
         if (js->built && !(js->builtWith == j->connectedBody)) DestroyJoint(js);
         if (js->built || j->broken_) continue;
@@ -108,22 +137,24 @@ void PhysicsWorld::BuildJoints(float dt) {
         btTransform fb = TB.inverse() * frameWB;
         std::unique_ptr<btTypedConstraint> c;
         switch (j->kind_) {
-            case Joint::Kind::Fixed: c = std::make_unique<btFixedConstraint>(*bodyA, bodyB, fa, fb); break;
+            case Joint::Kind::Fixed:
+                c = MakeConstraint<btFixedConstraint>(js->spare, D6_SPRING_2_CONSTRAINT_TYPE, *bodyA, bodyB, fa, fb);
+                break;
             case Joint::Kind::Hinge: {
                 auto* h = static_cast<HingeJoint*>(j);
-                auto hc = std::make_unique<btHingeConstraint>(*bodyA, bodyB, fa, fb);
+                c = MakeConstraint<btHingeConstraint>(js->spare, HINGE_CONSTRAINT_TYPE, *bodyA, bodyB, fa, fb);
+                auto* hc = static_cast<btHingeConstraint*>(c.get());
                 if (h->useLimits) hc->setLimit(h->minLimit * eng::kDeg2Rad, h->maxLimit * eng::kDeg2Rad);
-                c = std::move(hc);
                 break;
             }
             case Joint::Kind::Character: {
                 auto* cj = static_cast<CharacterJoint*>(j);
                 // Bullet's twist range is symmetric: centre the frame in the authored range.
                 btTransform mid(btQuaternion(btVector3(1, 0, 0), twistMid * eng::kDeg2Rad));
-                auto ct = std::make_unique<btConeTwistConstraint>(*bodyA, bodyB, fa * mid, fb);
+                c = MakeConstraint<btConeTwistConstraint>(js->spare, CONETWIST_CONSTRAINT_TYPE, *bodyA, bodyB, fa * mid, fb);
+                auto* ct = static_cast<btConeTwistConstraint*>(c.get());
                 ct->setLimit(std::max(0.01f, cj->swing1Limit) * eng::kDeg2Rad, std::max(0.01f, cj->swing2Limit) * eng::kDeg2Rad,
                              std::max(0.01f, twistSpan) * eng::kDeg2Rad);
-                c = std::move(ct);
                 break;
             }
         }

@@ -216,3 +216,93 @@ TEST_F(PoolTest, RocketFliesAtConstantSpeedAndHurtsThePartItStrikes) {
 
 }  // namespace
 }  // namespace enemytest
+
+namespace enemytest {
+namespace {
+
+// Soldiers and ragdolls the pool owns go back to it at the end of their life and come out as
+// new; one placed in the level is destroyed (see the damage tests).
+TEST_F(PoolTest, ASoldierOfThePoolComesBackForANewLifeAsAuthored) {
+    MakePlayer();
+    GunSetup gun;
+    gun.bulletLeft = 7;
+    Enemy* e = MakeEnemy({0, 0, 10}, Behaviour::CoverAttack, State::None, gun, /*activate=*/false);
+    e->currentHealth = 60.f;
+    eng::GameObject* soldier = e->gameObject();
+    eng::GameObject* pg = world->CreateObject("Pool");
+    pool = pg->AddComponent<PoolingManager>();
+    PoolingManager::PoolObject entry;
+    entry.typeOfObject = PoolObjectType::Enemy;
+    entry.list.push_back(soldier);
+    pool->pools.push_back(entry);
+    soldier->SetActive(true);
+    Seconds(1.6f);
+    Weapon* w = e->heavyWeapons[0].get();
+    ASSERT_EQ(e->currentWeapon.get(), w);
+    w->bulletLeft = 2;  // a life spends rounds
+
+    for (int life = 1; life <= 2; ++life) {
+        Part(e, "Spine/BodyHit")->ApplyDamage(80.f, playerObj->transform(), false, Generic::InventoryType::M4);
+        ASSERT_TRUE(e->isDied);
+        EXPECT_EQ(pool->getPoolGameObject(PoolObjectType::Enemy, {}, eng::Quat{}), nullptr)
+            << "not handed out in the frame of its death";
+        Frames(1);
+        EXPECT_FALSE(soldier->activeSelf()) << "back in the pool at death, life " << life;
+        ASSERT_FALSE(soldier->isDestroying());
+        ASSERT_EQ(pool->getPoolGameObject(PoolObjectType::Enemy, {3, 0, 12}, eng::Quat{}), soldier)
+            << "the dead soldier is the free copy, no new one";
+        EXPECT_EQ(pool->pools[0].list.size(), 1u);
+        soldier->SetActive(true);
+        EXPECT_FALSE(e->isDied);
+        EXPECT_FLOAT_EQ(e->currentHealth, 60.f);
+        EXPECT_EQ(e->currentState, State::None);
+        EXPECT_EQ(w->bulletLeft, 7) << "rounds as authored";
+        EXPECT_EQ(e->currentWeapon.get(), nullptr);
+        Seconds(1.6f);
+        EXPECT_EQ(e->currentWeapon.get(), w) << "the start weapon is drawn again";
+        EXPECT_FLOAT_EQ(e->alertDistance, float(gun.range));
+        EXPECT_EQ(e->transform()->position(), (eng::Vec3{3, 0, 12}));
+    }
+}
+
+TEST_F(PoolTest, ARagdollOfThePoolGoesBackWithItsPartsAsAuthored) {
+    eng::GameObject* pg = world->CreateObject("Pool");
+    pool = pg->AddComponent<PoolingManager>();
+    // Built inactive, as the pool's copies are: it wakes with its parts listed.
+    eng::GameObject* rag = world->CreateObject("EnemyRagdoll");
+    rag->SetActive(false);
+    auto* rs = rag->AddComponent<RagdollSettings>();
+    eng::GameObject* head = world->CreateObject("Head", rag->transform());
+    head->layer = kRagdollLayer;
+    head->transform()->setLocalPosition({0, 1.6f, 0});
+    head->AddComponent<phys::SphereCollider>()->radius = 0.15f;
+    head->AddComponent<phys::Rigidbody>()->useGravity = false;
+    eng::GameObject* helmet = world->CreateObject("Helmet", head->transform());
+    helmet->SetActive(false);
+    rs->bodyParts.push_back(helmet);
+    rs->lifeTime = 1.f;
+    rs->hitMask = 0;
+    PoolingManager::PoolObject entry;
+    entry.typeOfObject = PoolObjectType::EnemyRagdoll;
+    entry.list.push_back(rag);
+    pool->pools.push_back(entry);
+
+    for (int life = 1; life <= 2; ++life) {
+        ASSERT_EQ(pool->getPoolGameObject(PoolObjectType::EnemyRagdoll, {}, eng::Quat{}), rag);
+        rag->SetActive(true);
+        helmet->SetActive(true);  // the dying soldier wore one
+        rs->UpdateTransform(nullptr, nullptr, nullptr, true);
+        Frames(2);
+        auto* body = head->GetComponent<phys::Rigidbody>();
+        EXPECT_GT(body->velocity.Magnitude(), 0.1f);
+        Seconds(1.1f);
+        EXPECT_FALSE(rag->activeSelf()) << "life " << life;
+        EXPECT_FALSE(rag->isDestroying()) << "kept for the next death";
+        EXPECT_FALSE(helmet->activeSelf()) << "parts as authored";
+        EXPECT_LT(body->velocity.Magnitude(), 1e-6f);
+    }
+    EXPECT_EQ(pool->pools[0].list.size(), 1u);
+}
+
+}  // namespace
+}  // namespace enemytest

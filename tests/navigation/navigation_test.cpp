@@ -171,6 +171,32 @@ TEST_F(NavTest, AgentReachesItsDestinationAndStopsAtTheStoppingDistance) {
     EXPECT_EQ(a->remainingDistance(), 0);
 }
 
+// A pooled soldier's agent: switched off mid-walk and on again elsewhere, it starts afresh (no
+// old path, on the mesh where it now stands), walks again, and the toggle takes nothing from
+// the heap once made.
+TEST_F(NavTest, AnAgentSwitchedOffAndOnStartsAfreshWithoutTheHeap) {
+    Bake();
+    NavMeshAgent* a = Agent({-10, 0, 4});
+    GameObject* go = a->gameObject();
+    a->speed = 4;
+    uint64_t warmAllocs = 0;
+    for (int life = 0; life < 3; ++life) {
+        ASSERT_TRUE(a->SetDestination({-10, 0, 12})) << "life " << life;
+        Frames(30);
+        EXPECT_GT(a->velocity().Magnitude(), 1.f) << "walks, life " << life;
+        const uint64_t before = AllocCounter::Allocations();
+        go->SetActive(false);
+        go->transform()->setPosition({10, 0, -10});
+        go->SetActive(true);
+        if (life >= 1) warmAllocs += AllocCounter::Allocations() - before;
+        EXPECT_FALSE(a->hasPath()) << "life " << life;
+        EXPECT_TRUE(a->isOnNavMesh());
+        EXPECT_EQ(a->velocity(), Vec3{});
+        EXPECT_NEAR(Vec3::Distance(a->nextPosition(), {10, 0, -10}), 0.f, 0.3f);
+    }
+    EXPECT_EQ(warmAllocs, 0u);
+}
+
 TEST_F(NavTest, AgentStopsFollowsBaseOffsetAndWarps) {
     Bake();
     NavMeshAgent* a = Agent({0, 0, -10});

@@ -3,6 +3,7 @@
 #include <fstream>
 
 #include "fixture.h"
+#include "platform/engine/alloc_counter.h"
 #include "platform/engine/scene.h"
 
 using namespace phystest;
@@ -44,6 +45,36 @@ TEST_F(RagdollTest, LimbsStayJoinedWhileTheyFall) {
     EXPECT_GT(head.y, -0.1f) << "on the ground, not through it";
     EXPECT_NEAR(Vec3::Distance(hips, spine), 0.5f, 0.1f);
     EXPECT_NEAR(Vec3::Distance(spine, head), 0.5f, 0.1f);
+}
+
+// A pooled ragdoll: taken out of the fight and back for the next death, its joints are rebuilt
+// (in their old storage) and hold the limbs together again, and the toggle takes nothing from
+// the heap once warm.
+TEST_F(RagdollTest, APooledRagdollComesBackJoinedWithoutTheHeap) {
+    Ground();
+    GameObject* root = Skeleton("Dead", {0, 0, 0});
+    Ragdoll* rd = RagdollBuilder::Build(root, Limbs());
+    GameObject* pose = Skeleton("Pose", {0, 0, 0});
+    uint64_t warmAllocs = 0;
+    for (int life = 0; life < 4; ++life) {
+        const uint64_t before = AllocCounter::Allocations();
+        root->SetActive(true);
+        rd->CopyPose(pose->transform());
+        rd->Push({2, 0, 0}, root->transform()->Find("Hips/Spine/Head")->position());
+        Frames(1);
+        if (life >= 2) warmAllocs += AllocCounter::Allocations() - before;
+        Frames(179);
+        Vec3 hips = root->transform()->Find("Hips")->position();
+        Vec3 spine = root->transform()->Find("Hips/Spine")->position();
+        Vec3 head = root->transform()->Find("Hips/Spine/Head")->position();
+        EXPECT_LT(head.y, 1.f) << "fell over, life " << life;
+        EXPECT_NEAR(Vec3::Distance(hips, spine), 0.5f, 0.1f) << "life " << life;
+        EXPECT_NEAR(Vec3::Distance(spine, head), 0.5f, 0.1f) << "life " << life;
+        const uint64_t off = AllocCounter::Allocations();
+        root->SetActive(false);
+        if (life >= 2) warmAllocs += AllocCounter::Allocations() - off;
+    }
+    EXPECT_EQ(warmAllocs, 0u);
 }
 
 TEST_F(RagdollTest, CopyPoseMatchesChildrenByName) {

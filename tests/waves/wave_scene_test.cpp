@@ -56,12 +56,14 @@ TEST(WaveScene, ScriptedPlayerClearsTheWavesAndCompletesTheLevel) {
     eng::Transform* shooter = fps->transform();
 
     int spawned = 0, shots = 0;
-    std::vector<eng::Ref<AI::Enemy>> seen;
+    // A soldier the pool hands out again after his death is a new spawn: count lives.
+    std::vector<std::pair<eng::Ref<AI::Enemy>, int>> seen;
     for (int frame = 0; frame < 60 * 90 && !hub->levelEnded(); ++frame) {
         world->Step(1.f / 60.f);
         for (AI::Enemy* e : world->FindObjectsOfType<AI::Enemy>()) {
-            if (std::find(seen.begin(), seen.end(), eng::Ref<AI::Enemy>(e)) == seen.end()) {
-                seen.push_back(e);
+            const std::pair<eng::Ref<AI::Enemy>, int> life{e, e->lives()};
+            if (std::find(seen.begin(), seen.end(), life) == seen.end()) {
+                seen.push_back(life);
                 ++spawned;
             }
             // A head shot from the player every half second.

@@ -16,9 +16,9 @@ namespace nav {
 constexpr int kMaxPathPolys = 512;
 constexpr int kMaxCorners = 8;
 
-struct AgentState {
+// An agent's state but its path corridor: put back to these defaults at every enable.
+struct AgentRun {
     NavMeshAgent* a = nullptr;
-    dtPathCorridor corridor;
     bool onMesh = false;
     bool hasPath = false;
     bool warnedOff = false;
@@ -49,6 +49,12 @@ struct AgentState {
     eng::PoseStamp stamp;     // the object's chain at our last write (or check) of it
     Vec3 facing{};
     bool facingSettled = false;  // the turn reached `facing` (it was not cut by angularSpeed)
+};
+
+// The corridor's path buffer is made once per agent and kept while it is disabled, so a pooled
+// soldier's agent comes and goes without the heap.
+struct AgentState : AgentRun {
+    dtPathCorridor corridor;
 };
 
 // One avoiding agent in the separation grid (a copy, so the neighbour scan stays in one array).

@@ -136,6 +136,10 @@ struct JointState {
     BodyState* b = nullptr;
     eng::Ref<Rigidbody> builtWith;
     bool built = false;
+    bool parked = false;  // its component is disabled; the state waits for the next enable
+    // The last constraint taken out of the world, rebuilt in place next time when of the same
+    // kind: a pooled ragdoll's joints come and go without the heap.
+    std::unique_ptr<btTypedConstraint> spare;
 };
 
 class PhysicsWorld {
@@ -152,7 +156,8 @@ public:
     void DestroyCollider(eng::Collider* c);
     void DestroyRigidbody(Rigidbody* rb);
     void AddJoint(Joint* j);
-    void RemoveJoint(Joint* j);
+    void RemoveJoint(Joint* j);  // the joint goes (destroyed)
+    void ParkJoint(Joint* j);    // the joint is disabled: out of the world, its state kept
 
     void Step(float dt);
     void SyncAll();
