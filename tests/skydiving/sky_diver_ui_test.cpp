@@ -2,6 +2,8 @@
 // its axes, the timer texts, and the lobby's passengers, countdown and fade.
 #include <cmath>
 
+#include <SDL.h>
+
 #include "platform/ui/drag_area.h"
 #include "platform/ui/event_system.h"
 #include "platform/ui/layout.h"
@@ -189,6 +191,38 @@ TEST_F(SkyHudTest, TheMouseDraggingTheStickSteersTheCanopy) {
     EXPECT_EQ(input::Input::GetAxisRaw("Vertical"), 0.f);
     world.Step(1.f / 60);
     EXPECT_EQ(diver->xInput, 0.f);
+}
+
+// A gamepad's left stick steers the canopy by itself, whichever on-screen control is shown, and
+// the stick at rest gives the steering back to it.
+TEST_F(SkyHudTest, AGamepadStickSteersTheCanopy) {
+    Build({});
+    MakeHud();
+    diver->uiController = ui;
+    opener->height = 40.f;
+    diver->StartController();
+    ui->ChooseTilt();
+    ASSERT_TRUE(RunUntil([&] { return diver->currentState == DiverState::Parachute; }, 60.f));
+    auto stick = [](SDL_GameControllerAxis axis, float v) {
+        SDL_Event e{};
+        e.type = SDL_CONTROLLERAXISMOTION;
+        e.caxis.axis = uint8_t(axis);
+        e.caxis.value = int16_t(v * 32767.f);
+        input::Input::HandleEvent(e);
+    };
+    stick(SDL_CONTROLLER_AXIS_LEFTX, -0.9f);
+    stick(SDL_CONTROLLER_AXIS_LEFTY, -0.8f);  // pushed away from the player: forward
+    for (int i = 0; i < 30; ++i) world.Step(1.f / 60);
+    ASSERT_EQ(diver->currentState, DiverState::Parachute);
+    EXPECT_LT(diver->xInput, -0.5f);
+    EXPECT_GT(diver->yInput, 0.5f);
+    EXPECT_LT(diver->xValue, 0.f);
+    stick(SDL_CONTROLLER_AXIS_LEFTX, 0.f);
+    stick(SDL_CONTROLLER_AXIS_LEFTY, 0.f);
+    world.Step(1.f / 60);
+    world.Step(1.f / 60);
+    EXPECT_EQ(diver->xInput, 0.f);
+    EXPECT_EQ(diver->yInput, 0.f);
 }
 
 class LobbyTest : public SkyHudTest {
