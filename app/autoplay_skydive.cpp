@@ -2,7 +2,8 @@
 // HUD's jump button as the plane nears the landing zone, presses the canopy button at a height,
 // steers to the landing zone with the stick and lands; the fight on foot is the usual one. Like
 // the rest of the autopilot it only presses widgets and moves the stick, reading where the plane,
-// the diver and the landing zone are as a player reads the screen and the map.
+// the diver and the landing zone are as a player reads the screen and the map. Under the canopy
+// it steers as a thumb does: one scripted finger held on the stick and slid over its base.
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
@@ -14,6 +15,8 @@
 #include "platform/engine/world.h"
 #include "platform/physics/rigidbody.h"
 #include "platform/ui/event_system.h"
+#include "platform/ui/rect_transform.h"
+#include "platform/ui/drag_area.h"
 #include "skydiving/airplane_controller.h"
 #include "skydiving/sky_diver.h"
 #include "skydiving/sky_diver_ui.h"
@@ -28,6 +31,53 @@ constexpr float kCanopyHeight = 55.f;  // metres above the ground the canopy is 
 bool Up(const eng::GameObject* go) { return go && go->activeInHierarchy(); }
 
 float YawOf(eng::Vec3 d) { return std::atan2(d.x, d.z) * eng::kRad2Deg; }
+
+// The finger on the sky-dive stick: which stick it holds (empty when lifted) and where.
+constexpr int kStickFinger = 1720;
+struct StickFinger {
+    eng::Ref<eng::GameObject> stick;
+    eng::Vec2 at{};
+    bool sent = false;  // the press has had a frame to arrive
+};
+StickFinger& Finger() {
+    static StickFinger f;
+    return f;
+}
+
+// Holds the finger on `stick` (pressing at its centre first) and slides it to (x, y) of the
+// base's radius from the centre, as the stick reads it.
+void SteerStick(ui::EventSystem& es, eng::GameObject* stick, float x, float y) {
+    auto* rt = stick->GetComponent<ui::RectTransform>();
+    if (!rt || !rt->laidOut()) return;
+    ui::Rect r = rt->ScreenRect();
+    eng::Vec2 centre = r.center();
+    float radius = std::min(r.width, r.height) * 0.5f;
+    StickFinger& f = Finger();
+    auto* joystick = stick->GetComponent<ui::Joystick>();
+    // A press that did not take (the stick had only just been shown): lift and press again.
+    bool missed = f.stick.get() == stick && f.sent && joystick && !joystick->isPressed();
+    if (missed) es.InjectPointer(kStickFinger, ui::PointerPhase::Up, f.at);
+    if (f.stick.get() != stick || missed) {
+        es.InjectPointer(kStickFinger, ui::PointerPhase::Down, centre);
+        f.stick = stick;
+        f.at = centre;
+        f.sent = false;
+        return;
+    }
+    f.sent = true;
+    eng::Vec2 to = centre + eng::Vec2(x, y) * radius;
+    if ((to - f.at).Magnitude() > 0.5f) {
+        es.InjectPointer(kStickFinger, ui::PointerPhase::Move, to);
+        f.at = to;
+    }
+}
+
+void LiftStick(ui::EventSystem* es) {
+    StickFinger& f = Finger();
+    if (!f.stick) return;
+    if (es) es->InjectPointer(kStickFinger, ui::PointerPhase::Up, f.at);
+    f.stick = nullptr;
+}
 
 eng::Transform* LandingZone() {
     for (auto* g : eng::World::Get().FindObjectsOfType<Corventa::SkyDiver::GroundTarget>())
@@ -44,6 +94,7 @@ bool Autopilot::PlaySkyDive() {
     SkyDiverUI* hud = diver->uiController.get();
     ui::EventSystem* es = ui::EventSystem::Current();
     if (!hud || !es) return true;
+    if (diver->currentState != DiverState::Parachute) LiftStick(es);
     const UIElements& el = hud->uiElements;
     eng::Transform* lz = LandingZone();
     eng::Vec3 me = diver->transform()->position();
@@ -78,8 +129,12 @@ bool Autopilot::PlaySkyDive() {
         if (me.y < kCanopyHeight && Up(el.parachuteButton.get())) Click(el.parachuteButton.get());
         return true;
     case DiverState::Parachute: {
+        // The stick writes the steering axes itself: writing them here too would fight it.
+        eng::GameObject* stick = el.inputControls.size() > size_t(SteeringInput::Joystick)
+                                      ? el.inputControls[size_t(SteeringInput::Joystick)].get() : nullptr;
+        if (!Up(stick)) return true;
         if (!lz) {
-            Walk(0, 0);
+            SteerStick(*es, stick, 0, 0);
             return true;
         }
         eng::Vec3 to{lz->position().x - me.x, 0, lz->position().z - me.z};
@@ -89,7 +144,7 @@ bool Autopilot::PlaySkyDive() {
         float x = std::clamp(err / 25.f, -1.f, 1.f);
         // Full drive when facing the zone, the stick pulled back (no drive) while turning or over it.
         float y = std::fabs(err) > 50.f || dist < 6.f ? -1.f : dist > 25.f ? 1.f : 0.5f;
-        Walk(y, x);
+        SteerStick(*es, stick, x, y);
         if (std::getenv("CORVENTA_AUTOPILOT_DEBUG") && ticks_ % 30 == 0)
             eng::Log::Infof("autopilot canopy at (%.1f, %.1f, %.1f) %.0f m from the zone, heading error %.0f, stick %.2f %.2f",
                             me.x, me.y, me.z, dist, err, x, y);

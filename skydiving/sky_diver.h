@@ -130,7 +130,7 @@ public:
                           cameraFollowTransform, isFocusOn, parachuteTransform, endScale, shakeAmount, shakeDuration,
                           decreaseFactor, hitLayer, ActiveOrDeactiveObjs, PostionObjects, RotationObjects,
                           uiController, includeHubPlayer, freeFallDrag, parachuteDrag, floorHeight, diveTimeLimit,
-                          stickDeadZone, hasLanded, landedSafely, StartController, JumpButton, ParachuteButton),
+                          stickDeadZone, hasLanded, landedSafely, xInput, yInput, xValue, yValue, StartController, JumpButton, ParachuteButton),
                          (), ())
 
 private:

@@ -2,7 +2,11 @@
 // its axes, the timer texts, and the lobby's passengers, countdown and fade.
 #include <cmath>
 
+#include <SDL.h>
+
 #include "platform/ui/drag_area.h"
+#include "platform/ui/event_system.h"
+#include "platform/ui/layout.h"
 #include "platform/ui/graphic.h"
 #include "platform/ui/rect_transform.h"
 #include "skydiving/player_lobby.h"
@@ -139,6 +143,86 @@ TEST_F(SkyHudTest, TimerTexts) {
     ui->ShowTimerText(5.f, std::string("to boarding"));
     EXPECT_EQ(text->text, "00 : 05 to boarding");
     EXPECT_TRUE(timer->activeSelf());
+}
+
+// The mouse drags the knob of a real stick on a canvas, through the event system, as a desktop
+// player does under the canopy: the axes follow the knob, the diver reads them and turns from the
+// heading it held, and releasing the button lets go.
+TEST_F(SkyHudTest, TheMouseDraggingTheStickSteersTheCanopy) {
+    ui::Screen::SetSize(1280, 720);
+    ui::EventSystem* es = ui::EventSystem::Current();
+    ASSERT_NE(es, nullptr);
+    Build({});
+    MakeHud();
+    auto* canvas = ui->gameObject()->AddComponent<ui::Canvas>();
+    canvas->referenceResolution = {1280, 720};
+    auto* rt = controls[0]->GetComponent<ui::RectTransform>();
+    rt->anchorMin = rt->anchorMax = {0, 0};
+    rt->anchoredPosition = {270, 270};
+    rt->sizeDelta = {320, 320};
+    controls[0]->AddComponent<ui::Image>();
+    diver->uiController = ui;
+    opener->height = 40.f;
+    diver->StartController();
+    ui->ChooseJoystick();
+    ASSERT_TRUE(RunUntil([&] { return diver->currentState == DiverState::Parachute; }, 60.f));
+    world.Step(1.f / 60);
+    ASSERT_TRUE(controls[0]->activeSelf());
+    for (int i = 0; i < 30; ++i) world.Step(1.f / 60);
+    EXPECT_EQ(diver->xInput, 0.f);
+    float before = diver->transform()->eulerAngles().y;
+    const eng::Vec2 centre{270, 270}, held = centre + eng::Vec2(120, 80);
+    es->InjectPointer(-1, ui::PointerPhase::Down, centre);
+    for (int i = 1; i <= 4; ++i) {
+        es->InjectPointer(-1, ui::PointerPhase::Move, centre + (held - centre) * (float(i) / 4.f));
+        world.Step(1.f / 60);
+    }
+    EXPECT_GT(input::Input::GetAxisRaw("Horizontal"), 0.5f);
+    EXPECT_GT(input::Input::GetAxisRaw("Vertical"), 0.3f);
+    for (int i = 0; i < 60 && diver->currentState == DiverState::Parachute; ++i) world.Step(1.f / 60);
+    ASSERT_EQ(diver->currentState, DiverState::Parachute) << "landed before the turn could show";
+    EXPECT_GT(diver->xInput, 0.5f);
+    EXPECT_GT(diver->yInput, 0.3f);
+    EXPECT_GT(diver->xValue, 0.1f);
+    EXPECT_GT(std::fabs(eng::mathf::DeltaAngle(before, diver->transform()->eulerAngles().y)), 1.f);
+    es->InjectPointer(-1, ui::PointerPhase::Up, held);
+    world.Step(1.f / 60);
+    EXPECT_EQ(input::Input::GetAxisRaw("Horizontal"), 0.f);
+    EXPECT_EQ(input::Input::GetAxisRaw("Vertical"), 0.f);
+    world.Step(1.f / 60);
+    EXPECT_EQ(diver->xInput, 0.f);
+}
+
+// A gamepad's left stick steers the canopy by itself, whichever on-screen control is shown, and
+// the stick at rest gives the steering back to it.
+TEST_F(SkyHudTest, AGamepadStickSteersTheCanopy) {
+    Build({});
+    MakeHud();
+    diver->uiController = ui;
+    opener->height = 40.f;
+    diver->StartController();
+    ui->ChooseTilt();
+    ASSERT_TRUE(RunUntil([&] { return diver->currentState == DiverState::Parachute; }, 60.f));
+    auto stick = [](SDL_GameControllerAxis axis, float v) {
+        SDL_Event e{};
+        e.type = SDL_CONTROLLERAXISMOTION;
+        e.caxis.axis = uint8_t(axis);
+        e.caxis.value = int16_t(v * 32767.f);
+        input::Input::HandleEvent(e);
+    };
+    stick(SDL_CONTROLLER_AXIS_LEFTX, -0.9f);
+    stick(SDL_CONTROLLER_AXIS_LEFTY, -0.8f);  // pushed away from the player: forward
+    for (int i = 0; i < 30; ++i) world.Step(1.f / 60);
+    ASSERT_EQ(diver->currentState, DiverState::Parachute);
+    EXPECT_LT(diver->xInput, -0.5f);
+    EXPECT_GT(diver->yInput, 0.5f);
+    EXPECT_LT(diver->xValue, 0.f);
+    stick(SDL_CONTROLLER_AXIS_LEFTX, 0.f);
+    stick(SDL_CONTROLLER_AXIS_LEFTY, 0.f);
+    world.Step(1.f / 60);
+    world.Step(1.f / 60);
+    EXPECT_EQ(diver->xInput, 0.f);
+    EXPECT_EQ(diver->yInput, 0.f);
 }
 
 class LobbyTest : public SkyHudTest {
