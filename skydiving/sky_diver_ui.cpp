@@ -124,7 +124,12 @@ void SkyDiverUI::ShowTimerText(float timeSec, const std::string& description) {
 void TiltSteering::Update() {
     eng::Vec2 size = input::Input::windowSize();
     eng::Vec2 m = input::Input::mousePosition();
-    if (size.x < 1.f || size.y < 1.f || m.x < 0 || m.y < 0 || m.x > size.x || m.y > size.y) return;
+    // A mouse outside the window, or a window without focus, steers nothing: no tilt is level.
+    if (!input::Input::windowFocused() || size.x < 1.f || size.y < 1.f || m.x < 0 || m.y < 0 || m.x > size.x ||
+        m.y > size.y) {
+        ZeroAxes();
+        return;
+    }
     auto axis = [&](float off, float half) {
         float v = std::clamp(off / (half * range), -1.f, 1.f);
         return std::fabs(v) < deadZone ? 0.f : v;

@@ -295,5 +295,33 @@ TEST_F(LobbyTest, ThePassengerShowerStopsWhenAllAreShownAndWhenTheLobbyCloses) {
     EXPECT_EQ(lobby->index, 2);
 }
 
+TEST_F(SkyHudTest, TiltLevelsOutWhenItCannotReadTheMouse) {
+    Build({});
+    MakeHud();
+    ui->ChangeInputControls(int(SteeringInput::Tilt));
+    ui->ChangeUI(DiverState::Parachute);
+    ASSERT_TRUE(controls[1]->activeSelf());
+    // No window to measure the mouse against (headless), then a window that lost its focus:
+    // the tilt the mouse last gave steers on in neither case.
+    for (bool loseFocus : {false, true}) {
+        SCOPED_TRACE(loseFocus ? "focus lost" : "no window");
+        if (loseFocus) {
+            SDL_Event e{};
+            e.type = SDL_WINDOWEVENT;
+            e.window.event = SDL_WINDOWEVENT_FOCUS_LOST;
+            input::Input::HandleEvent(e);
+        }
+        input::Input::SetVirtualAxis("Horizontal", 0.7f);
+        input::Input::SetVirtualAxis("Vertical", -0.6f);
+        world.Step(1.f / 60);
+        EXPECT_EQ(input::Input::GetVirtualAxis("Horizontal"), 0.f);
+        EXPECT_EQ(input::Input::GetVirtualAxis("Vertical"), 0.f);
+    }
+    SDL_Event back{};
+    back.type = SDL_WINDOWEVENT;
+    back.window.event = SDL_WINDOWEVENT_FOCUS_GAINED;
+    input::Input::HandleEvent(back);
+}
+
 }  // namespace
 }  // namespace divetest
