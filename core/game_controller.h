@@ -76,6 +76,15 @@ public:
     IMissionReport* Missions() const { return As<IMissionReport>(missionHandler); }
     // The HUD's services, or null.
     IHudServices* Hud() const { return dynamic_cast<IHudServices*>(hudServices.get()); }
+    // The loaded level's HUD services and level data, through its hub; null without either.
+    static IHudServices* LevelHud() {
+        GameController* hub = Instance();
+        return hub ? hub->Hud() : nullptr;
+    }
+    static Controller::GameData* LevelGameData() {
+        GameController* hub = Instance();
+        return hub ? hub->gameData : nullptr;
+    }
     // The player's transform (null before the player exists) and the waves handler's object
     // (null in levels without waves), for parts that only need where and whether.
     eng::Transform* PlayerTransform() const;

@@ -12,10 +12,7 @@ namespace Corventa::Mission {
 
 namespace {
 GameController* Hub() { return GameController::Instance(); }
-IHudServices* Hud() {
-    GameController* hub = Hub();
-    return hub ? hub->Hud() : nullptr;
-}
+IHudServices* Hud() { return GameController::LevelHud(); }
 MainMenuManager* Profile() {
     GameController* hub = Hub();
     return hub ? hub->menuManager : nullptr;

@@ -10,10 +10,7 @@ namespace Corventa::Mission {
 
 namespace {
 GameController* Hub() { return GameController::Instance(); }
-IHudServices* Hud() {
-    GameController* hub = Hub();
-    return hub ? hub->Hud() : nullptr;
-}
+IHudServices* Hud() { return GameController::LevelHud(); }
 void Show(eng::Component* c, bool on) {
     if (c) c->gameObject()->SetActive(on);
 }

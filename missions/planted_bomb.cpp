@@ -16,14 +16,8 @@ namespace Corventa::Bomb {
 
 namespace {
 GameController* Hub() { return GameController::Instance(); }
-IHudServices* Hud() {
-    GameController* hub = Hub();
-    return hub ? hub->Hud() : nullptr;
-}
-Controller::GameData* Data() {
-    GameController* hub = Hub();
-    return hub ? hub->gameData : nullptr;
-}
+IHudServices* Hud() { return GameController::LevelHud(); }
+Controller::GameData* Data() { return GameController::LevelGameData(); }
 void Report(Mission::MissionType t) {
     if (GameController* hub = Hub())
         if (IMissionReport* m = hub->Missions()) m->UpdateMission(t);
