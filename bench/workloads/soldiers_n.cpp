@@ -117,24 +117,10 @@ int RunSoldiersBench(int n, const BenchArgs& args) {
     audio::AddAudioSystem(*world);
 
     // --- level ---
-    eng::GameObject* ground = world->CreateObject("Ground");
-    ground->transform()->setPosition({0, -0.5f, 0});
-    ground->AddComponent<phys::BoxCollider>()->size = {200, 1, 200};
     MinStd rng{42};
-    std::vector<eng::Vec3> boxes = WavesBoxCentres(rng);
-    for (const eng::Vec3& centre : boxes) {
-        eng::GameObject* b = world->CreateObject("Box");
-        b->transform()->setPosition(centre);
-        b->AddComponent<phys::BoxCollider>()->size = {2, 3, 2};
-    }
-
-    nav::BuildSettings ns = WavesNavSettings();
-    ns.layerMask = 1;
+    std::vector<eng::Vec3> boxes;
     nav::BakeReport bake;
-    if (!nav::NavMesh::BuildCached(nav::NavMesh::CollectSceneGeometry(1), ns, "soldiers-bench", &bake)) {
-        std::fprintf(stderr, "soldiers-N: the navigation mesh could not be built\n");
-        return 1;
-    }
+    if (!BuildWavesLevel(*world, rng, boxes, "soldiers-N", "soldiers-bench", bake)) return 1;
 
     // --- the hub and the player (standing still, invulnerable, firing) ---
     auto* hub = world->CreateObject("Hub")->AddComponent<GameController>();

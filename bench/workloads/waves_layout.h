@@ -16,7 +16,9 @@
 #include <nlohmann/json.hpp>
 
 #include "platform/engine/math.h"
+#include "platform/engine/world.h"
 #include "platform/navigation/navmesh.h"
+#include "platform/physics/physics.h"
 
 namespace workloads {
 
@@ -73,6 +75,29 @@ inline nav::BuildSettings WavesNavSettings() {
     ns.partition = nav::Partition::Watershed;
     ns.filterLowHangingObstacles = ns.filterLedgeSpans = ns.filterWalkableLowHeightSpans = false;
     return ns;
+}
+
+// The workload's level in `world`: the 200 x 200 m ground and the 40 boxes as colliders (drawn
+// from `rng`, centres into `boxes`), and its navigation mesh baked or read from the cache under
+// `cacheName`. False, with a message naming `bench`, when the mesh cannot be built.
+inline bool BuildWavesLevel(eng::World& world, MinStd& rng, std::vector<eng::Vec3>& boxes, const char* bench,
+                            const char* cacheName, nav::BakeReport& bake) {
+    eng::GameObject* ground = world.CreateObject("Ground");
+    ground->transform()->setPosition({0, -0.5f, 0});
+    ground->AddComponent<phys::BoxCollider>()->size = {200, 1, 200};
+    boxes = WavesBoxCentres(rng);
+    for (const eng::Vec3& centre : boxes) {
+        eng::GameObject* b = world.CreateObject("Box");
+        b->transform()->setPosition(centre);
+        b->AddComponent<phys::BoxCollider>()->size = {2, 3, 2};
+    }
+    nav::BuildSettings ns = WavesNavSettings();
+    ns.layerMask = 1;
+    if (!nav::NavMesh::BuildCached(nav::NavMesh::CollectSceneGeometry(1), ns, cacheName, &bake)) {
+        std::fprintf(stderr, "%s: the navigation mesh could not be built\n", bench);
+        return false;
+    }
+    return true;
 }
 
 // Writes a bench's JSON report to `path` ("-" is stdout, "" is none); false, with a message naming

@@ -56,23 +56,10 @@ int RunZombiesBench(int n, const BenchArgs& args) {
     world->AddSystem(std::make_unique<nav::NavigationSystem>());
 
     // --- level ---
-    eng::GameObject* ground = world->CreateObject("Ground");
-    ground->transform()->setPosition({0, -0.5f, 0});
-    ground->AddComponent<phys::BoxCollider>()->size = {200, 1, 200};
     MinStd rng{42};
-    std::vector<eng::Vec3> boxes = WavesBoxCentres(rng);
-    for (const eng::Vec3& centre : boxes) {
-        eng::GameObject* b = world->CreateObject("Box");
-        b->transform()->setPosition(centre);
-        b->AddComponent<phys::BoxCollider>()->size = {2, 3, 2};
-    }
-    nav::BuildSettings ns = WavesNavSettings();
-    ns.layerMask = 1;
+    std::vector<eng::Vec3> boxes;
     nav::BakeReport bake;
-    if (!nav::NavMesh::BuildCached(nav::NavMesh::CollectSceneGeometry(1), ns, "zombies-bench", &bake)) {
-        std::fprintf(stderr, "zombies-N: the navigation mesh could not be built\n");
-        return 1;
-    }
+    if (!BuildWavesLevel(*world, rng, boxes, "zombies-N", "zombies-bench", bake)) return 1;
 
     // --- the hub and the player (standing still, invulnerable) ---
     auto* hub = world->CreateObject("Hub")->AddComponent<Corventa::GameController>();
