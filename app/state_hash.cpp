@@ -3,25 +3,14 @@
 #include <cstdio>
 #include <cstring>
 
+#include "platform/engine/fnv.h"
 #include "platform/engine/reflect.h"
 #include "platform/engine/world.h"
 
 namespace app {
 
 namespace {
-struct Fnv {
-    uint64_t h = 1469598103934665603ull;
-    void Bytes(const void* p, size_t n) {
-        auto* b = static_cast<const unsigned char*>(p);
-        for (size_t i = 0; i < n; ++i) {
-            h ^= b[i];
-            h *= 1099511628211ull;
-        }
-    }
-    void Text(const std::string& s) {
-        Bytes(s.data(), s.size());
-        Bytes("\0", 1);
-    }
+struct Fnv : eng::Fnv1a {
     void Float(float f) {
         if (f == 0.f) f = 0.f;  // -0 and +0 alike
         Bytes(&f, sizeof f);

@@ -11,6 +11,7 @@
 #include <filesystem>
 #include <fstream>
 
+#include "platform/engine/fnv.h"
 #include "platform/engine/json_file.h"
 #include "platform/engine/log.h"
 #include "platform/engine/settings.h"
@@ -164,17 +165,7 @@ Geometry NavMesh::CollectSceneGeometry(int layerMask) {
 
 namespace {
 
-struct Fnv {
-    uint64_t h = 1469598103934665603ull;
-    void Bytes(const void* p, size_t n) {
-        auto* b = static_cast<const unsigned char*>(p);
-        for (size_t i = 0; i < n; ++i) {
-            h ^= b[i];
-            h *= 1099511628211ull;
-        }
-    }
-    template <class T> void Val(T v) { Bytes(&v, sizeof v); }
-};
+using Fnv = eng::Fnv1a;
 
 constexpr uint32_t kCacheVersion = 1;
 constexpr char kCacheMagic[8] = {'C', 'V', 'N', 'A', 'V', 'C', '1', 0};
