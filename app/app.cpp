@@ -36,6 +36,7 @@
 #include "platform/engine/random.h"
 #include "platform/engine/scene.h"
 #include "platform/engine/settings.h"
+#include "platform/engine/user_dirs.h"
 #include "platform/engine/world.h"
 #include "platform/render/render_settings.h"
 
@@ -369,7 +370,11 @@ int Main(int argc, char** argv) {
         if (!o.contentDir.empty()) eng::Content::SetDir(o.contentDir);
         if (!o.dataDir.empty()) eng::StoredSettings::SetDataDir(o.dataDir);
         eng::Log::SetVerbose(o.verbose);
-        eng::Log::OpenFile(eng::StoredSettings::DataDir() + "/corventa.log");
+        // Files an earlier version kept in the data folder go to their own folders first, so
+        // the log opens where it now lives; what the move did is logged once the file is open.
+        const eng::OldFilesReport moved = eng::UserDirs::MoveOldFiles();
+        eng::Log::OpenFile(eng::UserDirs::Path(eng::UserDir::State, "corventa.log"));
+        for (const auto& line : moved.lines) eng::Log::Write(line.level, line.text);
         // Scenarios assert on log lines; keep them in memory only then.
         eng::Log::SetCapture(!o.scenario.empty());
         eng::Random::Seed(o.seed);

@@ -7,7 +7,7 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 bash scripts/setup.sh
 BUILD=${CORVENTA_ASAN_BUILD_DIR:-build-asan}
-cmake -S . -B "$BUILD" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCORVENTA_SANITIZE=ON -DCORVENTA_FUZZ=OFF >/dev/null
+cmake -S . -B "$BUILD" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCORVENTA_SANITIZE=ON -DCORVENTA_FUZZ=OFF -DCORVENTA_BUILD_TESTS=ON >/dev/null
 cmake --build "$BUILD" -j"$(nproc)"
 export ALSOFT_DRIVERS=null
 export ASAN_OPTIONS=halt_on_error=1:detect_leaks=1

@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Installs the Debian packages Corventa builds and runs on. Safe to run again:
 # it only calls apt-get when something is missing, and updates the lists once.
+# Usage: scripts/setup.sh [play]   (play: only what building and playing the game needs)
 set -euo pipefail
 
 PACKAGES=(
@@ -9,10 +10,12 @@ PACKAGES=(
   libbullet-dev librecast-dev
   libopenal-dev libsqlite3-dev
   nlohmann-json3-dev libboost1.81-dev libpugixml-dev
-  libcurl4-openssl-dev zlib1g-dev libstb-dev fonts-dejavu-core
-  libgtest-dev libgmock-dev libbenchmark-dev libcli11-dev
-  xvfb xauth
+  libcurl4-openssl-dev zlib1g-dev libstb-dev fonts-dejavu-core libcli11-dev
 )
+# The tests, the benchmark programs and the virtual display the window tests run on.
+if [ "${1:-}" != "play" ]; then
+  PACKAGES+=(libgtest-dev libgmock-dev libbenchmark-dev xvfb xauth)
+fi
 
 missing=()
 for p in "${PACKAGES[@]}"; do

@@ -7,7 +7,7 @@ bash scripts/setup.sh
 BUILD=${CORVENTA_BUILD_DIR:-build}
 WERROR=OFF
 if [ "${CI:-}" = "true" ]; then WERROR=ON; fi
-cmake -S . -B "$BUILD" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCORVENTA_WERROR=$WERROR >/dev/null
+cmake -S . -B "$BUILD" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCORVENTA_WERROR=$WERROR -DCORVENTA_BUILD_TESTS=ON >/dev/null
 cmake --build "$BUILD" -j"$(nproc)"
 export ALSOFT_DRIVERS=null
 mkdir -p "$BUILD/reports"

@@ -19,6 +19,7 @@
 #include <variant>
 
 #include "platform/engine/log.h"
+#include "platform/engine/user_dirs.h"
 
 // Journal choice: WAL with synchronous=FULL.
 //  - A commit is one append of checksummed frames to settings.db-wal plus one fsync; a frame torn
@@ -51,7 +52,6 @@ enum class Mode { Closed, Db, Memory };
 struct State {
     Mode mode = Mode::Closed;
     bool dirResolved = false;
-    std::string dirOverride;
     std::string dir;
     sqlite3* db = nullptr;
     sqlite3_stmt* upsert = nullptr;
@@ -72,22 +72,10 @@ State& S() {
     return s;
 }
 
-std::string ResolveDefaultDir() {
-    if (const char* d = std::getenv("CORVENTA_DATA_DIR"); d && *d) return d;
-    // Only an absolute XDG_DATA_HOME counts; a relative one is invalid and ignored.
-    if (const char* x = std::getenv("XDG_DATA_HOME"); x && x[0] == '/') return std::string(x) + "/corventa";
-    const char* home = std::getenv("HOME");
-    if (!home || !*home) {
-        if (passwd* pw = getpwuid(getuid())) home = pw->pw_dir;
-    }
-    if (!home || !*home) home = ".";
-    return std::string(home) + "/.local/share/corventa";
-}
-
 void ResolveDir(State& s) {
     if (s.dirResolved) return;
-    s.dir = s.dirOverride.empty() ? ResolveDefaultDir() : s.dirOverride;
-    while (s.dir.size() > 1 && s.dir.back() == '/') s.dir.pop_back();
+    // The data folder of the player's folders (user_dirs.h): the single folder when one is given.
+    s.dir = UserDirs::Data();
     s.dirResolved = true;
 }
 
@@ -705,7 +693,7 @@ const std::string& StoredSettings::DataDir() {
 void StoredSettings::SetDataDir(std::string dir) {
     Close();
     State& s = S();
-    s.dirOverride = std::move(dir);  // "" goes back to the environment's folder
+    UserDirs::SetSingleFolder(std::move(dir));  // "" goes back to the environment's folders
     s.dirResolved = false;
 }
 

@@ -38,9 +38,11 @@ public:
     // for tests and benchmarks that count what a frame costs.
     static long WriteCount();
 
-    // Folder of the player's files (settings, logs, caches); made on first use.
+    // Folder of the store and the player's data (eng::UserDirs::Data(), user_dirs.h); made on
+    // first use. Bindings, logs and caches have folders of their own unless one folder is given.
     static const std::string& DataDir();
-    // Closes the open store; next use reopens. "" goes back to the environment's folder.
+    // One folder for every file of the player's (--data-dir, tests); closes the open store, next
+    // use reopens. "" goes back to the environment's folders.
     static void SetDataDir(std::string dir);
     static std::string StorePath();
     // Closes the store (tests; the next call reopens it). The write-ahead log is folded into

@@ -1,4 +1,5 @@
 #include "platform/input/input.h"
+#include "platform/engine/user_dirs.h"
 
 #include <SDL.h>
 
@@ -637,7 +638,7 @@ void Input::BeginFrame() {
     s.fingers.erase(std::remove_if(s.fingers.begin(), s.fingers.end(), [](auto& f) { return f.ended; }), s.fingers.end());
 }
 
-std::string Input::BindingsPath() { return eng::StoredSettings::DataDir() + "/bindings.json"; }
+std::string Input::BindingsPath() { return eng::UserDirs::Path(eng::UserDir::Config, "bindings.json"); }
 
 void Input::LoadBindings() { LoadBindingsFrom(BindingsPath(), true); }
 

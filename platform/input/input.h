@@ -24,7 +24,7 @@
 //  Any other name: virtual values only (0 when never set).
 // Screen positions are pixels with the origin at the bottom-left of the window, y up.
 //
-// Bindings: `<data dir>/bindings.json` (eng::StoredSettings::DataDir()), written with the
+// Bindings: `bindings.json` in the config folder (eng::UserDirs::Config(), user_dirs.h), written with the
 // defaults when missing. A file that cannot be read or holds a bad entry is reported with one
 // log line naming the file and the problem; the defaults are then used for the whole session and
 // the player's file is left as it is. Actions missing from an otherwise good file take their
@@ -135,7 +135,7 @@ public:
 
     // ---- frame and set-up ----
     static void BeginFrame();
-    // Loads `<data dir>/bindings.json` (writing the defaults when it is missing). Called on the
+    // Loads BindingsPath() (writing the defaults when it is missing). Called on the
     // first read if nobody called it; calling again reloads.
     static void LoadBindings();
     // Loads a given file; false (and the defaults in use) when it was bad, or missing and not

@@ -15,6 +15,7 @@
 #include "platform/engine/json_file.h"
 #include "platform/engine/log.h"
 #include "platform/engine/settings.h"
+#include "platform/engine/user_dirs.h"
 #include "platform/engine/world.h"
 #include <DetourCommon.h>
 
@@ -477,7 +478,7 @@ bool WriteCache(const std::string& path, uint64_t key, const unsigned char* data
 
 }  // namespace
 
-std::string NavMesh::CacheDir() { return eng::StoredSettings::DataDir() + "/navcache"; }
+std::string NavMesh::CacheDir() { return eng::UserDirs::Path(eng::UserDir::Cache, "navcache"); }
 
 bool NavMesh::Build(const Geometry& g, const BuildSettings& s, std::string* error, BakeReport* report) {
     auto t0 = std::chrono::steady_clock::now();

@@ -4,7 +4,7 @@
 // Baking: when a scene loads and its file has "settings": {"navigation": {...}} (fields of
 // BuildSettings; unknown fields are refused with an error naming the scene), the mesh is baked from
 // the scene's static geometry: enabled, solid BoxColliders and MeshColliders without a rigidbody
-// on layers in `layerMask`. The result is cached in <data dir>/navcache/<scene>-<hash>.nav, keyed
+// on layers in `layerMask`. The result is cached in <cache folder>/navcache/<scene>-<hash>.nav, keyed
 // by a hash of the triangles and the settings, so the next load of unchanged geometry only reads
 // the file. A cache file that is truncated, has the wrong magic or version, a different key or a
 // bad checksum is logged, rebuilt and rewritten; it is never trusted. Scenes without navigation
@@ -126,7 +126,7 @@ public:
                             const std::string& cacheName, BakeReport* report = nullptr);
     // The scene's static geometry as the scene bake collects it.
     static Geometry CollectSceneGeometry(int layerMask = -1);
-    // The cache folder: eng::StoredSettings::DataDir() + "/navcache".
+    // The cache folder: eng::UserDirs::Path(eng::UserDir::Cache, "navcache") (user_dirs.h).
     static std::string CacheDir();
     static const BakeReport& lastBake();
     static const BuildSettings& settings();  // of the current mesh

@@ -1,4 +1,5 @@
 #include "platform/net/web_client.h"
+#include "platform/engine/user_dirs.h"
 
 #include <curl/curl.h>
 
@@ -417,7 +418,7 @@ WebClient& SharedClient() {
     auto& c = SharedSlot();
     if (!c) {
         ClientOptions o;
-        o.cacheDir = eng::StoredSettings::DataDir() + "/cache/web";
+        o.cacheDir = eng::UserDirs::Path(eng::UserDir::Cache, "web");
         c = std::make_unique<WebClient>(o);
     }
     return *c;

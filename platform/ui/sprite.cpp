@@ -1,6 +1,7 @@
 // Sprites: the built-in icon atlas (vector shapes rasterised at start-up), image files, and a
 // placeholder for unknown names.
 #include "platform/ui/sprite.h"
+#include "platform/engine/user_dirs.h"
 
 #include <stb_image.h>
 
@@ -588,8 +589,7 @@ const std::vector<std::string>& BuiltInNames() {
 uint32_t AtlasTexture() { return Atlas().texture; }
 
 std::string AtlasCachePath() {
-    const std::string& dir = eng::StoredSettings::DataDir();
-    return dir.empty() ? std::string() : dir + "/cache/ui-icons.bin";
+    return eng::UserDirs::Path(eng::UserDir::Cache, "ui-icons.bin");
 }
 
 

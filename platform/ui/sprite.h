@@ -44,9 +44,9 @@ namespace sprites {
 //            button_frame (sliced) checkmark
 //  money:    coin cash
 const std::vector<std::string>& BuiltInNames();
-// The atlas texture (on first use: read from the data folder's cache, else drawn and cached).
+// The atlas texture (on first use: read from the cache folder, else drawn and cached).
 uint32_t AtlasTexture();
-// The cache file (`<data folder>/cache/ui-icons.bin`; "" without a data folder).
+// The cache file: `ui-icons.bin` in the cache folder (eng::UserDirs, user_dirs.h).
 std::string AtlasCachePath();
 // The atlas's pixels: read from the cache file when it matches this build's drawing, else drawn
 // and written there (`fromCache`, when given, says which). AtlasTexture uses it once.

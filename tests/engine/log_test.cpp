@@ -1,5 +1,6 @@
 // The log's sinks: which levels reach the file, and when formatting may be skipped at all.
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <filesystem>
 #include <fstream>
@@ -20,7 +21,9 @@ std::string ReadAll(const std::string& path) {
 }
 
 struct LogSinks : ::testing::Test {
-    std::string path = (std::filesystem::temp_directory_path() / "corventa_log_test.log").string();
+    // One file per process: ctest runs these cases side by side.
+    std::string path =
+            (std::filesystem::temp_directory_path() / ("corventa_log_test_" + std::to_string(::getpid()) + ".log")).string();
     void SetUp() override {
         std::filesystem::remove(path);
         Log::SetCapture(false);
