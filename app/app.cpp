@@ -216,9 +216,19 @@ int RunWorld(const Options& o) {
     if (o.monkeyEvents > 0) monkey = std::make_unique<Monkey>(o.seed);
 
     if (o.autoplay) fe.StartAutoplay();
+    // A scenario counts its time in fixed steps, in a window (a picture run) as headless.
+    const bool realTime = window && o.scenario.empty();
+    // A scenario with --screenshot and --frames N takes the picture at frame N and goes on.
+    bool shotTaken = false, shotFailed = false;
+    uint64_t shotFrame = 0;
+    auto takeShot = [&] {
+        shotTaken = true;
+        shotFrame = frames;
+        shotFailed = !fe.SaveScreenshot(o.screenshot);
+    };
     auto stepFrame = [&]() {
         float dt = fixedStep;
-        if (window) dt = fe.FrameDelta();
+        if (realTime) dt = fe.FrameDelta();
         if (monkey) monkey->Send(kMonkeyEventsPerFrame);
         fe.BeforeFrame();
         world.Step(dt);
@@ -231,6 +241,8 @@ int RunWorld(const Options& o) {
             hashes.push_back(json{{"frame", frames}, {"hash", h}});
             eng::Log::Infof("state hash at frame %llu: %s", static_cast<unsigned long long>(frames), h.c_str());
         }
+        if (!o.scenario.empty() && !o.screenshot.empty() && o.frames && !shotTaken && frames == uint64_t(*o.frames))
+            takeShot();
     };
     // The soak runs an hour of game clock under sanitizers: no default limit there.
     const double realLimit = o.maxRealSeconds.value_or(o.soak ? 1e9 : kDefaultRealSeconds);
@@ -257,9 +269,12 @@ int RunWorld(const Options& o) {
             exitCode = 1;
         } else {
             report["scenario"] = "passed";
-            // A scenario may set the scene up for a picture: --screenshot saves the last frame.
-            if (!o.screenshot.empty() && !fe.SaveScreenshot(o.screenshot)) exitCode = 1;
         }
+        // A scenario may set the scene up for a picture: --screenshot saves the last frame (also
+        // of a failed run, to see why), unless --frames asked for an earlier one.
+        if (!o.screenshot.empty() && !shotTaken) takeShot();
+        if (shotFailed) exitCode = 1;
+        if (shotTaken) report["screenshotFrame"] = shotFrame;
         end.Set("scenario finished");
     } else {
         int screenshotFrames = o.frames.value_or(30);

@@ -35,7 +35,8 @@ Headless and tests:
   --scenario FILE           run a script of steps against the live scene
   --dump-tree               print the object paths of --scene and exit
   --check-content           validate every file in content/ and exit
-  --screenshot FILE         render --frames N (default 30) frames and save a PNG
+  --screenshot FILE         render --frames N (default 30) frames and save a PNG; with
+                            --scenario, at its end (or at frame N when --frames is given)
   --monkey N                send N seeded random key, mouse, touch and pad events (--seed)
   --bench NAME              run a benchmark workload (waves-N, soldiers-N, zombies-N, render, render-gameplay)
   --preset low|medium|high  graphics preset (render benches and the window)

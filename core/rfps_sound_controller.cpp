@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "platform/engine/settings.h"
+#include "platform/engine/time.h"
 
 namespace Corventa::Controller {
 
@@ -23,7 +24,43 @@ void RfpsSoundController::PlayMusic(SoundType type) {
     audio::AudioSource* src = musicSource.get();
     if (!src) return;
     src->clip = GetClip(type);
+    src->ignoreListenerVolume = true;  // the listener's volume is the effects'
+    fade_ = 0.f;
+    fadeRate_ = 1.f / kMusicFadeIn;
+    ApplyMusicVolume();
     src->Play();  // no clip: silence
+}
+
+void RfpsSoundController::FadeOutMusic(float seconds) {
+    audio::AudioSource* src = musicSource.get();
+    if (!src || !src->isPlaying()) return;
+    if (!(seconds > 0.f)) {
+        src->Stop();
+        fade_ = 1.f;
+        fadeRate_ = 0.f;
+        ApplyMusicVolume();
+        return;
+    }
+    fadeRate_ = -1.f / seconds;
+}
+
+void RfpsSoundController::Update() {
+    if (fadeRate_ == 0.f) return;
+    fade_ += fadeRate_ * eng::Time::unscaledDeltaTime();
+    if (fade_ >= 1.f) {
+        fade_ = 1.f;
+        fadeRate_ = 0.f;
+    } else if (fade_ <= 0.f) {
+        // Gone: stopped, and the volume back at the full setting for the next music.
+        fade_ = 1.f;
+        fadeRate_ = 0.f;
+        if (auto* s = musicSource.get()) s->Stop();
+    }
+    ApplyMusicVolume();
+}
+
+void RfpsSoundController::ApplyMusicVolume() {
+    if (auto* s = musicSource.get()) s->volume = musicVolume * fade_;
 }
 
 void RfpsSoundController::PlaySound(SoundType type) {
@@ -34,7 +71,7 @@ void RfpsSoundController::PlaySound(SoundType type) {
 
 void RfpsSoundController::SetMusicVolume(float vol) {
     musicVolume = vol;
-    if (auto* s = musicSource.get()) s->volume = vol;
+    ApplyMusicVolume();
     if (menuData) menuData->MusicVolume(vol);
 }
 

@@ -1,6 +1,10 @@
 #pragma once
 // The shared sound player of a scene: music and one-shot sounds by slot, and the sound volume
 // every sound-emitting component applies to its sources (`soundVolume`, 0..1).
+// Music has a volume of its own (`musicVolume`, the profile's): its source ignores the listener's
+// volume, which is the effects volume. Music comes in over kMusicFadeIn seconds when it starts and
+// goes over kMusicFadeOut when a scene load begins (FadeOutMusic), so a level's music takes over
+// from the menu's without a cut; fades run on real time (a paused game still fades).
 #include <string>
 #include <vector>
 
@@ -38,7 +42,12 @@ public:
     // The remembered sound player while alive, else the first one in the scene.
     static RfpsSoundController* Instance() { return eng::FindInstance(_instance); }
 
+    static constexpr float kMusicFadeIn = 1.f, kMusicFadeOut = 0.5f;  // seconds
+
+    // Puts the slot's clip on musicSource and starts it, coming in from silence.
     void PlayMusic(SoundType type);
+    // Takes the music down to silence over `seconds` of real time, then stops it.
+    void FadeOutMusic(float seconds = kMusicFadeOut);
     void PlaySound(SoundType type);
     // The clip of the first record of the slot that has one; null when none.
     audio::AudioClip* GetClip(SoundType type) const;
@@ -53,11 +62,17 @@ public:
     static void SetSensitivity() {}
 
     void Start() override;
+    void Update() override;
 
     BOOST_DESCRIBE_CLASS(RfpsSoundController, (eng::Component),
                          (audios, menuData, musicVolume, musicSource, soundVolume, soundSource, soundsList,
-                          SetSoundListVolume, ClearSoundList),
+                          SetSoundListVolume, ClearSoundList, FadeOutMusic),
                          (), ())
+
+private:
+    void ApplyMusicVolume();
+    float fade_ = 1.f;      // 0..1, times musicVolume
+    float fadeRate_ = 0.f;  // per second: > 0 coming in, < 0 going
 };
 
 }  // namespace Corventa::Controller

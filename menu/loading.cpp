@@ -3,6 +3,7 @@
 #include <cmath>
 #include <cstdio>
 
+#include "core/rfps_sound_controller.h"
 #include "platform/engine/log.h"
 #include "platform/engine/time.h"
 
@@ -25,6 +26,8 @@ void Loading::Start() {
 }
 
 void Loading::Begin(const std::string& nameOrNumber) {
+    // This scene's music goes while the next one loads; the next scene's comes in after it.
+    if (auto* snd = Corventa::Controller::RfpsSoundController::Instance()) snd->FadeOutMusic();
     asynchOperation = eng::World::Get().LoadSceneAsync(nameOrNumber);
     asynchOperation->allowSceneActivation = false;
 }

@@ -55,7 +55,9 @@ void MainMenuController::Start() {
     RefreshLevelButtons();
     if (eng::StoredSettings::GetInt(kStartCashKey, 0) == 0)
         Invoke<&MainMenuController::GiveStartRewardPopup>("GiveStartRewardPopup", 1.f);
-    if (auto* sc = Corventa::Controller::RfpsSoundController::Instance()) sc->PlayMusic(Corventa::Controller::SoundType::MainMenu);
+    // The menu's music, at the profile's music volume, unless the player turned music off.
+    if (auto* sc = Corventa::Controller::RfpsSoundController::Instance())
+        if (!sc->menuData || sc->menuData->IsMusicOn()) sc->PlayMusic(Corventa::Controller::SoundType::MainMenu);
 }
 
 void MainMenuController::OnDestroy() {

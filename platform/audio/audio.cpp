@@ -165,8 +165,8 @@ AudioClip::~AudioClip() {
 void Listener::SetPaused(bool p) { G().paused = p; }
 bool Listener::paused() { return G().paused; }
 void Listener::SetVolume(float v) {
+    // Applied per source (HeardVolume), so music can keep a volume of its own.
     G().volume = std::isfinite(v) ? std::clamp(v, 0.f, 1.f) : 0.f;
-    if (Dev().open()) alListenerf(AL_GAIN, G().volume);
 }
 float Listener::volume() { return G().volume; }
 
@@ -270,6 +270,10 @@ float AudioSource::EffectiveVolume() const {
     if (!std::isfinite(volume)) return 0.f;
     return std::clamp(volume, 0.f, 1.f);
 }
+float AudioSource::HeardVolume() const {
+    if (mute) return 0.f;
+    return EffectiveVolume() * (ignoreListenerVolume ? 1.f : G().volume);
+}
 float AudioSource::EffectivePitch() const {
     if (!std::isfinite(pitch)) return 1.f;
     return std::clamp(pitch, 0.f, 3.f);
@@ -332,7 +336,7 @@ void AudioSource::SyncDevice() {
     ALfloat pos[3] = {0, 0, 0};
     if (threeD && transform()) ToAL(transform()->position(), pos);
     auto apply = [&](ALuint s, float scale) {
-        alSourcef(s, AL_GAIN, mute ? 0.f : std::min(1.f, EffectiveVolume() * scale));
+        alSourcef(s, AL_GAIN, std::min(1.f, HeardVolume() * scale));
         // The device refuses pitch 0; a held playhead is a paused voice instead.
         alSourcef(s, AL_PITCH, std::max(pitchNow, 0.01f));
         alSourcei(s, AL_SOURCE_RELATIVE, threeD ? AL_FALSE : AL_TRUE);
@@ -391,7 +395,7 @@ void AudioSystem::BeginFrame() {
     // the systems are set up.
     if (!Dev().tried) {
         OpenDevice(eng::World::Get().headless);
-        if (Dev().open()) alListenerf(AL_GAIN, G().volume);
+        if (Dev().open()) alListenerf(AL_GAIN, 1.f);
     }
     const double dt = eng::Time::unscaledDeltaTime();
     // A copy (sources may register while we go), in buffers kept between frames: no allocation

@@ -54,6 +54,7 @@ public:
     float spatialBlend = 0.f;      // 0 = 2D (no position), >= 0.5 = 3D at the object's position
     bool mute = false;             // silent but still playing (timing goes on)
     bool ignoreListenerPause = false;  // keeps playing while Listener::SetPaused(true)
+    bool ignoreListenerVolume = false; // its own volume only, not scaled by Listener::volume() (music)
     float minDistance = 1.f;       // metres: full volume within, then rolls off (3D only)
     float maxDistance = 500.f;     // metres: no further attenuation beyond
 
@@ -87,9 +88,12 @@ public:
     // destroyed when the sound ends. No clip or no world: nothing.
     static void PlayClipAtPoint(AudioClip* clip, eng::Vec3 pos, float volume = 1.f);
 
-    // Effective values after clamping (what the device is given).
+    // Effective values after clamping.
     float EffectiveVolume() const;
     float EffectivePitch() const;
+    // What the device is given as gain: the effective volume times the listener's volume (unless
+    // ignoreListenerVolume); 0 when muted.
+    float HeardVolume() const;
 
     void OnEnable() override;
     void OnDisable() override;
@@ -100,7 +104,7 @@ public:
 
     BOOST_DESCRIBE_CLASS(AudioSource, (eng::Component),
                          (clip, volume, pitch, loop, playOnAwake, spatialBlend, mute, ignoreListenerPause,
-                          minDistance, maxDistance, Play, Stop, Pause, UnPause),
+                          ignoreListenerVolume, minDistance, maxDistance, Play, Stop, Pause, UnPause),
                          (), ())
 
     // --- used by the audio system ---
@@ -151,7 +155,7 @@ struct Listener {
     // True holds every source (except those with ignoreListenerPause) until set false.
     static void SetPaused(bool paused);
     static bool paused();
-    // Master volume, 0..1 (clamped).
+    // Master volume, 0..1 (clamped): scales every source but those with ignoreListenerVolume.
     static void SetVolume(float volume);
     static float volume();
 };

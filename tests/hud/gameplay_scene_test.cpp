@@ -324,3 +324,64 @@ TEST_F(GameplaySceneTest, ThePauseControlsButtonListsTheBindings) {
     EXPECT_FALSE(page->activeSelf());
     hud->_pause->DeActive();
 }
+
+// The pause panel's "Look" slider dragged by the scenario's drag step and by a real mouse drag
+// (SDL events through input): the same points give the same value, and the look reads it.
+TEST_F(GameplaySceneTest, ThePauseLookSliderFollowsAScriptedDragAsItFollowsTheMouse) {
+    ASSERT_TRUE(ui::EventSystem::Current()->Click(hud->startMessage->transform()->Path() + "/Start"));
+    for (int i = 0; i < 30; ++i) world.Step(1.f / 60);
+    hud->OnPauseButtonClick();
+    for (int i = 0; i < 40; ++i) world.Step(1.f / 60);
+    const std::string path = hud->_pause->transform()->Path() + "/Content/Sensitivity";
+    eng::GameObject* go = world.Find(path);
+    ASSERT_NE(go, nullptr);
+    auto* slider = go->GetComponent<ui::Slider>();
+    auto* look = world.FindObjectOfType<SmoothMouseLook>();
+    ASSERT_TRUE(slider && look);
+    ui::RectTransform* rt = ui::RectOf(go);
+    const eng::Vec2 from = rt->LocalToScreen(rt->rect().center());
+    const eng::Vec2 delta{-120, 0};
+    auto mouse = [](Uint32 type, eng::Vec2 at) {
+        SDL_Event e{};
+        e.type = type;
+        const int x = int(std::lround(at.x)), y = int(std::lround(input::Input::windowSize().y > 0 ? input::Input::windowSize().y - at.y : 720.f - at.y));
+        if (type == SDL_MOUSEMOTION) {
+            e.motion.x = x;
+            e.motion.y = y;
+        } else {
+            e.button.button = SDL_BUTTON_LEFT;
+            e.button.x = x;
+            e.button.y = y;
+        }
+        input::Input::HandleEvent(e);
+    };
+    struct Case {
+        const char* how;
+        std::function<void()> drag;
+    };
+    const Case cases[] = {
+        {"scenario drag", [&] { ASSERT_TRUE(ui::EventSystem::Current()->Drag(path, delta, 3)); }},
+        {"mouse drag", [&] {
+             mouse(SDL_MOUSEBUTTONDOWN, from);
+             world.Step(1.f / 60);
+             for (int k = 1; k <= 3; ++k) {
+                 mouse(SDL_MOUSEMOTION, from + delta * (float(k) / 3.f));
+                 world.Step(1.f / 60);
+             }
+             mouse(SDL_MOUSEBUTTONUP, from + delta);
+         }},
+    };
+    std::vector<float> values;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.how);
+        slider->SetValue(slider->maxValue);
+        world.Step(1.f / 60);
+        c.drag();
+        for (int i = 0; i < 6; ++i) world.Step(1.f / 60);
+        EXPECT_LT(slider->value, slider->maxValue) << "the slider moved";
+        EXPECT_NEAR(slider->value, slider->ValueAtScreenPoint(from + delta), 0.01f) << "to the point let go at";
+        EXPECT_FLOAT_EQ(look->getSensitivity(), slider->value) << "the look reads it";
+        values.push_back(slider->value);
+    }
+    EXPECT_NEAR(values[0], values[1], 0.01f);
+}

@@ -471,6 +471,7 @@ def scene():
                     text("Message", "", (0, -480), (1400, 70), 38, active=False),
                 ]),
                 {"prefab": "LoadingScreen", "name": "LoadingScreen"},
+                {"prefab": "PlayerSoundController", "name": "SoundController"},
                 {"prefab": "MoreGameData", "name": "MoreGameData"},
                 {"prefab": "MoreGamesScreen", "name": "MoreGamesScreen", "active": False, "overrides": {
                     "Back:Button.onClickCalls": [{"target": "MainMenu", "component": "MainMenuController",
