@@ -45,7 +45,7 @@ Headless and tests:
 
 Files:
   --content DIR             content folder (default: the one built in)
-  --data-dir DIR            the player's data folder (settings, logs, caches)
+  --data-dir DIR            one folder for all the player's files (default: the XDG folders)
   --verbose                 echo every log line to stderr
   --help                    this text
   --version                 print the version and exit
