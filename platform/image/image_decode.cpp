@@ -82,6 +82,15 @@ DecodedImage DecodeImage(const void* data, size_t size, const DecodeLimits& limi
         return out;
     }
     auto* bytes = static_cast<const stbi_uc*>(data);
+    // Only PNG and JPEG reach stb: its other loaders (PNM, TGA, PSD, HDR, PIC, GIF, BMP) guess
+    // the format from a byte or two and the packaged build reads past the buffer on some short
+    // PNM files, so a download that is neither is refused before any decoder sees it.
+    const bool isPng = size >= 8 && bytes[0] == 0x89 && bytes[1] == 'P' && bytes[2] == 'N' && bytes[3] == 'G';
+    const bool isJpeg = size >= 3 && bytes[0] == 0xff && bytes[1] == 0xd8 && bytes[2] == 0xff;
+    if (!isPng && !isJpeg) {
+        out.error = "not a readable image (neither PNG nor JPEG)";
+        return out;
+    }
     int w = 0, h = 0, n = 0;
     // stb refuses giant PNG headers itself but only says "unknown image type"; read the
     // declared size from IHDR so the log says what was wrong.

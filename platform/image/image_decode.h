@@ -1,5 +1,5 @@
 #pragma once
-// Bounded image decoding from memory (PNG, JPEG, BMP, GIF, TGA through stb_image).
+// Bounded image decoding from memory: PNG and JPEG through stb_image, nothing else.
 //
 // Meant for bytes from a server we do not control: the size the header declares is checked
 // before any pixel is decoded, so a tiny file claiming 60000x60000 costs nothing, and a file

@@ -91,6 +91,11 @@ TEST(ImageDecode, ChecksTheDeclaredSizeFirstAndRefusesTruncatedData) {
         {"html page", "<html><body>portal</body></html>", false, "not a readable image"},
         {"empty", "", false, "empty"},
         {"jpeg header only", std::string("\xff\xd8\xff\xe0\x00\x10JFIF\x00", 11), false, ""},
+        // A short binary PNM made the packaged stb read past the buffer: no decoder but PNG's
+        // and JPEG's ever sees the bytes.
+        {"short pnm", std::string("P5\n505 88\n255\n") + std::string(40, '\x7f'), false, "neither PNG nor JPEG"},
+        {"a png signature cut after three bytes", std::string("\x89PN", 3), false, "neither PNG nor JPEG"},
+        {"bmp", std::string("BM") + std::string(60, '\0'), false, "neither PNG nor JPEG"},
     };
     for (const Case& c : cases) {
         image::DecodedImage img = image::DecodeImage(c.bytes.data(), c.bytes.size());
