@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "platform/engine/world.h"
 #include "platform/ui/internal.h"
 #include "platform/ui/rect_transform.h"
 #include "platform/ui/selectable.h"
@@ -23,11 +24,40 @@ void Forget(FocusScope* f) {
 
 // ---- FocusScope ----
 
+namespace {
+// Where an object comes in drawing order: its root canvas's sorting order, the root's place
+// among the scene roots, then the sibling indices down to it (a child after its parent).
+std::vector<int> DrawKey(const eng::GameObject* go) {
+    std::vector<int> path;
+    const eng::Transform* t = go->transform();
+    for (; t->parent(); t = t->parent()) path.push_back(t->GetSiblingIndex());
+    int rootIndex = 0;
+    if (eng::World::Exists()) {
+        const auto& roots = eng::World::Get().roots();
+        rootIndex = int(std::find(roots.begin(), roots.end(), t->gameObject()) - roots.begin());
+    }
+    const Canvas* c = t->gameObject()->GetComponent<Canvas>();
+    path.push_back(rootIndex);
+    path.push_back(c ? c->sortingOrder : 0);
+    std::reverse(path.begin(), path.end());
+    return path;
+}
+}  // namespace
+
 FocusScope* FocusScope::Top() {
-    auto& s = Scopes();
-    for (size_t i = s.size(); i-- > 0;)
-        if (FocusScope* f = s[i].get(); f && f->isActiveAndEnabled()) return f;
-    return nullptr;
+    // The one drawn on top, not the one opened last: a popup may open under another.
+    FocusScope* top = nullptr;
+    std::vector<int> topKey;
+    for (auto& r : Scopes()) {
+        FocusScope* f = r.get();
+        if (!f || !f->isActiveAndEnabled()) continue;
+        std::vector<int> key = DrawKey(f->gameObject());
+        if (!top || !(key < topKey)) {
+            top = f;
+            topKey = std::move(key);
+        }
+    }
+    return top;
 }
 
 bool FocusScope::Contains(const eng::GameObject* go) const {

@@ -3,7 +3,8 @@
 // the highlight drawn round the focused widget.
 //
 // A FocusScope marks a place that takes the focus while it is shown: a panel, a dialog, a menu
-// screen. The scope enabled last (and still active) is the top one; while there is one:
+// screen. Of the active ones, the one drawn on top (canvas sorting order, then hierarchy order,
+// a scope inside another over it) is the top one; while there is one:
 //  * navigation moves only between interactable selectables under the top scope's object;
 //  * when it opens (or the focused widget goes away) the focus goes to the widget it last had,
 //    else `firstSelected`, else its top-most, then left-most navigable selectable, so submit
@@ -40,7 +41,7 @@ public:
     eng::Event<> onCancel;               // raised on cancel when there is no cancel button
     std::vector<PersistentCall> onCancelCalls;
 
-    // The scope on top now (last enabled, active), or nullptr.
+    // The active scope drawn on top now, or nullptr.
     static FocusScope* Top();
     // Whether `go` is this scope's object or under it.
     bool Contains(const eng::GameObject* go) const;

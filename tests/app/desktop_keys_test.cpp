@@ -13,6 +13,7 @@
 #include "app/register_all.h"
 #include "core/game_options.h"
 #include "platform/engine/log.h"
+#include "platform/engine/settings.h"
 #include "platform/engine/time.h"
 #include "platform/input/input.h"
 #include "platform/ui/ui.h"
@@ -125,10 +126,8 @@ protected:
         input::Input::Reset();
         input::Input::SetBindings(input::Bindings::Defaults());
         ui::Screen::SetSize(1280, 720);
-        saved = Corventa::GameOptions::Load();
-        Corventa::GameOptions off = saved;
-        off.showFps = false;
-        off.Save();
+        // A store of its own: the options are written whole, and other tests share the default one.
+        eng::StoredSettings::SetDataDir((root / "data").string());
         ui::EventSystem::Install(world);
         std::string shots = (root / "home" / "Bilder").string();
         auto k = std::make_unique<app::DesktopKeys>([shots](const std::vector<std::string>&) {
@@ -140,7 +139,7 @@ protected:
         eng::Log::ClearCaptured();
     }
     void TearDown() override {
-        saved.Save();
+        eng::StoredSettings::SetDataDir("");
         eng::Log::SetCapture(false);
         input::Input::Reset();
         ui::Screen::SetSize(0, 0);
@@ -162,7 +161,6 @@ protected:
     }
     eng::World world;
     app::DesktopKeys* keys = nullptr;
-    Corventa::GameOptions saved;
 };
 
 TEST_F(DesktopKeysTest, F3TogglesTheCounterAndKeepsItInTheOptions) {
