@@ -106,7 +106,7 @@ void EventSystem::BuildDrawList(render::DrawList& out) {
     auto drawFocus = [&] {
         RectTransform* rt = RectOf(focus->gameObject());
         const Affine2& m = rt->localToScreen();
-        float thickness = std::clamp(std::round(3.f * std::sqrt(std::fabs(m.a * m.d - m.b * m.c))), 2.f, 8.f);
+        float thickness = std::clamp(std::round(6.f * std::sqrt(std::fabs(m.a * m.d - m.b * m.c))), 3.f, 10.f);
         render::ClipRect clip;
         if (focusClip && focusClip->clipped) {
             clip = {focusClip->clip.x, screenH - focusClip->clip.yMax(), focusClip->clip.width, focusClip->clip.height};

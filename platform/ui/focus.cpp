@@ -183,7 +183,7 @@ void AppendFocusFrame(render::DrawList& out, const Rect& r, float t, float scree
         quad(x0, y0 + w, x0 + w, y1 - w, col);  // left
         quad(x1 - w, y0 + w, x1, y1 - w, col);  // right
     };
-    const Color tint{1.f, 0.93f, 0.55f, 0.22f};
+    const Color tint{1.f, 0.95f, 0.6f, 0.3f};
     const Color bright{1.f, 0.84f, 0.1f, 1.f};
     const Color dark{0.f, 0.f, 0.f, 0.7f};
     const float gap = std::max(1.f, std::round(t * 0.5f));
