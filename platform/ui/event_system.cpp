@@ -348,6 +348,7 @@ void EventSystem::ProcessNavigation() {
         usedThisFrame_ = true;
         if (!reveal) Navigate(move);
         if (top) KeepFocusIn(top);
+        if (eng::GameObject* go = selected_.get()) RevealInScrollViews(go->GetComponent<Selectable>());
     }
     if (Input::GetButtonDown("submit")) {
         // Without a scope, a widget a finger or the mouse left selected is not the keyboard's.

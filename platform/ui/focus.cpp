@@ -6,6 +6,7 @@
 #include "platform/engine/world.h"
 #include "platform/ui/internal.h"
 #include "platform/ui/rect_transform.h"
+#include "platform/ui/scroll_rect.h"
 #include "platform/ui/selectable.h"
 
 namespace ui {
@@ -90,12 +91,57 @@ void FocusScope::OnDestroy() { Forget(this); }
 
 // ---- where the focus may go ----
 
+namespace {
+// The scroll view whose content holds `t`, or nullptr.
+ScrollRect* ScrollViewHolding(const eng::Transform* t, const eng::Transform* above) {
+    auto* sr = above->gameObject()->GetComponent<ScrollRect>();
+    if (!sr || !sr->isActiveAndEnabled() || !sr->content) return nullptr;
+    return t->IsChildOf(sr->content->transform()) ? sr : nullptr;
+}
+
+// Clipped out of sight by a mask that is not a scroll view's (a scroll view brings it in).
+bool HiddenByMask(const Selectable* s, const Rect& r) {
+    for (const eng::Transform* t = s->transform()->parent(); t; t = t->parent()) {
+        auto* m = t->gameObject()->GetComponent<RectMask2D>();
+        if (!m || !m->enabled()) continue;
+        if (ScrollViewHolding(s->transform(), t) || (t->parent() && ScrollViewHolding(s->transform(), t->parent())))
+            continue;
+        RectTransform* mr = RectOf(t->gameObject());
+        if (!mr) continue;
+        Rect c = mr->ScreenRect();
+        if (r.xMax() <= c.x || r.x >= c.xMax() || r.yMax() <= c.y || r.y >= c.yMax()) return true;
+    }
+    return false;
+}
+}  // namespace
+
 bool IsNavigable(const Selectable* s) {
     if (!s || !s->IsInteractable() || s->navigation.mode == NavigationMode::None) return false;
     RectTransform* rt = RectOf(s->gameObject());
     if (!rt || !rt->laidOut() || rt->rect().width <= 0 || rt->rect().height <= 0) return false;
     FocusScope* top = FocusScope::Top();
-    return !top || top->Contains(s->gameObject());
+    if (top && !top->Contains(s->gameObject())) return false;
+    return !HiddenByMask(s, rt->ScreenRect());
+}
+
+void RevealInScrollViews(Selectable* s) {
+    if (!s) return;
+    for (const eng::Transform* t = s->transform()->parent(); t; t = t->parent()) {
+        ScrollRect* sr = ScrollViewHolding(s->transform(), t);
+        if (!sr) continue;
+        RectTransform* view = sr->viewport ? sr->viewport.get() : RectOf(sr->gameObject());
+        RectTransform* rt = RectOf(s->gameObject());
+        if (!view || !rt) continue;
+        Rect v = view->ScreenRect(), r = rt->ScreenRect();
+        Vec2 shift{};  // screen pixels the content moves
+        if (r.yMax() > v.yMax()) shift.y = v.yMax() - r.yMax();
+        else if (r.y < v.y) shift.y = v.y - r.y;
+        if (r.x < v.x) shift.x = v.x - r.x;
+        else if (r.xMax() > v.xMax()) shift.x = v.xMax() - r.xMax();
+        if (shift.x == 0 && shift.y == 0) continue;
+        sr->StopMovement();
+        sr->ScrollBy(view->ScreenToLocal(v.center() + shift) - view->ScreenToLocal(v.center()));
+    }
 }
 
 Selectable* FirstFocus(FocusScope* scope) {

@@ -64,8 +64,11 @@ private:
 };
 
 // Whether a selectable can take the focus now: interactable, laid out, not excluded from
-// navigation, and under the top scope when there is one.
+// navigation, under the top scope when there is one, and not clipped out of sight by a mask
+// (inside a scroll view's content it may be: the view scrolls to it).
 bool IsNavigable(const Selectable* s);
+// Scrolls every scroll view holding `s` just enough to show it whole.
+void RevealInScrollViews(Selectable* s);
 // The start of navigation in the top scope (or anywhere with none): its remembered widget,
 // its first, else the top-most then left-most navigable one. nullptr when there is none.
 Selectable* FirstFocus(FocusScope* scope);

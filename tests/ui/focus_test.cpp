@@ -281,6 +281,43 @@ TEST_F(FocusTest, TheFrameShowsForKeysAndPadAndAClickHidesIt) {
     EXPECT_LT(maxX - minX, 160 + 24);
 }
 
+TEST_F(FocusTest, AScrollViewScrollsToTheFocusAndAMaskHidesWhatItClips) {
+    ui::RectTransform* panel = MakeRect(canvas, "Panel", {}, {1200, 700});
+    ui::RectTransform* view = MakeRect(panel, "View", {-200, 0}, {300, 200});
+    view->gameObject()->AddComponent<ui::RectMask2D>();
+    ui::RectTransform* list = MakeRect(view, "List", {}, {300, 700}, {0.5f, 1});
+    list->pivot = {0.5f, 1};
+    auto* sr = view->gameObject()->AddComponent<ui::ScrollRect>();
+    sr->content = list;
+    sr->horizontal = false;
+    for (int i = 0; i < 10; ++i) {
+        auto* b = MakeWidget<ui::Button>(list, "Item" + std::to_string(i), {0, -35.f - 70.f * i}, {280, 60});
+        ui::RectOf(b->gameObject())->anchorMin = ui::RectOf(b->gameObject())->anchorMax = {0.5f, 1};
+    }
+    // A strip clipped by a mask with no scroll view: what it hides is out of reach.
+    ui::RectTransform* strip = MakeRect(panel, "Strip", {300, 0}, {200, 100});
+    strip->gameObject()->AddComponent<ui::RectMask2D>();
+    MakeWidget<ui::Button>(strip, "Shown", {0, 0}, {150, 80});
+    MakeWidget<ui::Button>(strip, "Clipped", {300, 0}, {150, 80});
+    panel->gameObject()->AddComponent<ui::FocusScope>();
+    Step();
+    ASSERT_EQ(Focused(), "Item0");
+    for (int i = 0; i < 5; ++i) Tap(SDL_CONTROLLER_BUTTON_DPAD_DOWN);
+    ASSERT_EQ(Focused(), "Item5");
+    Layout();
+    ui::Rect v = view->ScreenRect(), r = ui::RectOf(world->FindAny("Canvas/Panel/View/List/Item5"))->ScreenRect();
+    EXPECT_GE(r.y, v.y - 0.5f);
+    EXPECT_LE(r.yMax(), v.yMax() + 0.5f) << "the list scrolled so the focused item shows whole";
+    // Back up to the top: the list follows.
+    for (int i = 0; i < 5; ++i) Tap(SDL_CONTROLLER_BUTTON_DPAD_UP);
+    ASSERT_EQ(Focused(), "Item0");
+    Layout();
+    EXPECT_LE(ui::RectOf(world->FindAny("Canvas/Panel/View/List/Item0"))->ScreenRect().yMax(), view->ScreenRect().yMax() + 0.5f);
+    es->SetSelectedGameObject(world->FindAny("Canvas/Panel/Strip/Shown"));
+    Tap(SDL_SCANCODE_RIGHT);
+    EXPECT_EQ(Focused(), "Shown") << "the clipped button took the focus";
+}
+
 TEST_F(FocusTest, AnOpenDropdownListHoldsTheFocusAndCancelClosesItUnchanged) {
     ui::RectTransform* panel = MakeRect(canvas, "Settings", {}, {900, 500});
     auto* dd = MakeWidget<ui::Dropdown>(panel, "Quality", {0, 100}, {300, 60});
