@@ -17,6 +17,7 @@
 #include <filesystem>
 
 #include "app/content_check.h"
+#include "app/desktop_keys.h"
 #include "app/desktop_session.h"
 #include "app/frontend.h"
 #include "app/monkey.h"
@@ -190,6 +191,7 @@ int RunWorld(const Options& o) {
         std::fprintf(stderr, "corventa: could not open a window (try --headless)\n");
         return 1;
     }
+    if (window && o.monkeyEvents == 0) DesktopKeys::Install(world);  // F3 frame rate, F12 screenshot
 
     if (!SelectLevel(o)) return 2;
     std::string scene = o.scene.empty() ? "0" : o.scene;

@@ -3,6 +3,8 @@
 #include <cctype>
 #include <string_view>
 
+#include "platform/ui/focus.h"
+
 namespace hud_text {
 
 namespace {
@@ -59,6 +61,8 @@ void ControlsPage::Refresh() {
     if (ui::Text* t = keyboardText.get()) t->text = hud_text::BindingsList(b, false);
     if (ui::Text* t = gamepadText.get()) t->text = hud_text::BindingsList(b, true);
 }
+
+void ControlsPage::Awake() { ui::FocusScope::Ensure(gameObject())->onCancel.Add<&ControlsPage::Close>(this); }
 
 void ControlsPage::Open() { gameObject()->SetActive(true); }
 

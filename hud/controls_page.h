@@ -28,6 +28,7 @@ public:
     void Open();
     void Close();
 
+    void Awake() override;  // focus stays on the page while it is open; cancel closes it
     void OnEnable() override;
 
     BOOST_DESCRIBE_CLASS(ControlsPage, (eng::Component), (keyboardText, gamepadText, Refresh, Open, Close), (), ())

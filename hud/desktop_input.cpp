@@ -46,6 +46,8 @@ bool DesktopInput::InPlay(RFPSUIController* hud) {
     if (auto* brief = hud->startMessage.get(); brief && brief->gameObject()->activeInHierarchy()) return false;
     if (auto* dialog = Corventa::IDialogService::Instance())
         if (eng::GameObject* popup = dialog->getActivePopup(); popup && popup->activeInHierarchy()) return false;
+    // Anything else holding the keyboard and gamepad focus (a screen over play) is not play.
+    if (ui::FocusScope::Top()) return false;
     return true;
 }
 
@@ -58,23 +60,29 @@ void DesktopInput::Update() {
     if (in) Look();
 }
 
-void DesktopInput::Handle(RFPSUIController* hud, const char* action, HudControl c) {
+void DesktopInput::Handle(RFPSUIController* hud, const char* action, HudControl c, bool play) {
     bool& held = held_[int(c)];
     if (HudButton::IsHold(c)) {
-        if (input::Input::GetButtonDown(action) && !held) {
+        if (play && input::Input::GetButtonDown(action) && !held) {
             held = true;
             HudButton::Apply(hud, c, true);
         } else if (held && !input::Input::GetButton(action)) {
-            held = false;
+            held = false;  // a release always gets through, so nothing stays held
             HudButton::Apply(hud, c, false);
         }
-    } else if (input::Input::GetButtonDown(action)) {
+    } else if (play && input::Input::GetButtonDown(action)) {
         HudButton::Apply(hud, c, false);
     }
 }
 
 void DesktopInput::HudButtons(RFPSUIController* hud) {
     using input::Input;
+    // A press the UI took (A or Enter on a focused button, B or Escape closing a panel) is not
+    // also a jump, a crouch or a pause; and with a panel, dialog or the briefing up, the play
+    // controls start nothing.
+    ui::EventSystem* es = ui::EventSystem::Current();
+    const bool uiTook = es && es->navigationUsedThisFrame();
+    const bool play = !uiTook && InPlay(hud);
 
     // Fire: a mouse press on a widget belongs to the widget.
     if (Input::GetButtonDown("fire") && Input::GetMouseButtonDown(0) && !Input::pointerCaptured() && MouseOverSelectable())
@@ -82,29 +90,30 @@ void DesktopInput::HudButtons(RFPSUIController* hud) {
     if (fireFromUi_) {
         if (!Input::GetButton("fire")) fireFromUi_ = false;
     } else {
-        Handle(hud, "fire", HudControl::Fire);
+        Handle(hud, "fire", HudControl::Fire, play);
     }
     // Aim while the button is held (the right mouse button also turns the view).
-    if (Input::GetButtonDown("aim") && !aimHeld_) {
+    if (play && Input::GetButtonDown("aim") && !aimHeld_) {
         aimHeld_ = true;
         hud->OnZoomButtonClick();
     } else if (aimHeld_ && !Input::GetButton("aim")) {
         aimHeld_ = false;
         if (Zoomed()) hud->OnZoomButtonClick();
     }
-    Handle(hud, "reload", HudControl::Reload);
-    Handle(hud, "jump", HudControl::Jump);
-    Handle(hud, "crouch", HudControl::Cover);
-    Handle(hud, "prone", HudControl::Prone);
-    Handle(hud, "sprint", HudControl::Sprint);
-    Handle(hud, "grenade", HudControl::Grenade);
-    Handle(hud, "nextWeapon", HudControl::NextWeapon);
-    Handle(hud, "previousWeapon", HudControl::PrevWeapon);
-    Handle(hud, "cameraMode", HudControl::GameType);
-    Handle(hud, "inventory", HudControl::Inventory);
+    Handle(hud, "reload", HudControl::Reload, play);
+    Handle(hud, "jump", HudControl::Jump, play);
+    Handle(hud, "crouch", HudControl::Cover, play);
+    Handle(hud, "prone", HudControl::Prone, play);
+    Handle(hud, "sprint", HudControl::Sprint, play);
+    Handle(hud, "grenade", HudControl::Grenade, play);
+    Handle(hud, "nextWeapon", HudControl::NextWeapon, play);
+    Handle(hud, "previousWeapon", HudControl::PrevWeapon, play);
+    Handle(hud, "cameraMode", HudControl::GameType, play);
+    // The inventory and pause keys toggle, so they also work with their screen up.
+    Handle(hud, "inventory", HudControl::Inventory, !uiTook);
 
     // Pause toggles: a second press resumes.
-    if (Input::GetButtonDown("pause")) {
+    if (!uiTook && Input::GetButtonDown("pause")) {
         Paused* p = hud->_pause.get();
         if (p && p->gameObject()->activeInHierarchy()) p->OnResumeButtonClick();
         else hud->OnPauseButtonClick();

@@ -6,8 +6,10 @@
 // is captured (hidden, relative motion) and the mouse turns the view; on pause, panels, dialogs,
 // the briefing and when the window loses focus it is released and the mouse works the widgets
 // (the right button held still turns the view). The right stick always turns it; touch keeps
-// its drag on the aim area. Movement needs nothing here: the keys and the left stick feed the
-// "Horizontal" and "Vertical" axes the player reads.
+// its drag on the aim area. Out of play (a panel, dialog, the briefing) and on a press the UI
+// took (A and Enter submit, B and Escape go back) the play controls start nothing. Movement
+// needs nothing here: the keys and the left stick feed the "Horizontal" and "Vertical" axes the
+// player reads.
 #include <boost/describe.hpp>
 
 #include "hud/hud_button.h"
@@ -25,7 +27,8 @@ public:
     void Update() override;
     void OnDisable() override;  // lets go of every held control and of the pointer
 
-    // Whether the level is being played now: no briefing, panel, dialog or frozen clock.
+    // Whether the level is being played now: no briefing, panel, dialog, focus scope (a screen
+    // over play) or frozen clock.
     static bool InPlay(RFPSUIController* hud);
 
     BOOST_DESCRIBE_CLASS(DesktopInput, (eng::Component), (mouseLook, controller), (), ())
@@ -36,7 +39,8 @@ private:
     void HudButtons(RFPSUIController* hud);
     void Buttons(InputControl* in);
     void Look();
-    void Handle(RFPSUIController* hud, const char* action, HudControl c);
+    // One bound action as its HUD control; `play` false lets only releases through.
+    void Handle(RFPSUIController* hud, const char* action, HudControl c, bool play);
     bool Zoomed() const;
     bool aimHeld_ = false;
     bool fireFromUi_ = false;  // the mouse press that would fire went to a widget

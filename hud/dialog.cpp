@@ -3,6 +3,7 @@
 #include "core/game_controller.h"
 #include "hud/rfps_ui_controller.h"
 #include "platform/engine/log.h"
+#include "platform/ui/focus.h"
 #include "platform/ui/graphic.h"
 #include "platform/ui/selectable.h"
 #include "player/input_control.h"
@@ -20,6 +21,11 @@ void SetShown(eng::Component* c, bool shown) {
 void DialogBox::Awake() {
     if (wired_) return;
     wired_ = true;
+    // Keyboard and gamepad: the positive answer takes the focus (the negative when it is the
+    // only one shown), and cancel is the negative button.
+    ui::FocusScope* scope = ui::FocusScope::Ensure(gameObject());
+    scope->firstSelected = positiveButton.get();
+    scope->cancelButton = negativeButton.get();
     if (auto* b = positiveButton.get()) b->onClick.Add<&DialogBox::PositiveButtonCallBack>(this);
     if (auto* b = negativeButton.get()) b->onClick.Add<&DialogBox::NegativeButtonCallBack>(this);
 }

@@ -2,6 +2,7 @@
 
 #include "platform/engine/time.h"
 #include "platform/engine/world.h"
+#include "platform/ui/focus.h"
 
 namespace Corventa::GamePlay {
 
@@ -28,6 +29,12 @@ eng::Routine EndPanel::Action() {
     EndPanel* p = self.get();
     // A panel closed during its opening must not freeze the game behind it.
     if (p && p->gameObject()->activeInHierarchy()) eng::Time::setTimeScale(0.f);
+}
+
+void EndPanel::KeepFocus(ui::Button* first, ui::Button* back) {
+    ui::FocusScope* scope = ui::FocusScope::Ensure(gameObject());
+    scope->firstSelected = first;
+    scope->cancelButton = back;
 }
 
 void EndPanel::WireButton(ui::Button* b, bool home) {

@@ -35,6 +35,9 @@ protected:
     // Starts the slide of the panel's content.
     virtual void SlideIn() = 0;
     void WireButton(ui::Button* b, bool home);
+    // Keyboard and gamepad focus while the panel is up: `first` takes it when the panel opens,
+    // `back` (may be null: the panel has no way back) is what cancel presses.
+    void KeepFocus(ui::Button* first, ui::Button* back);
     tween::Tween slide_;
 };
 

@@ -4,6 +4,8 @@
 
 namespace Corventa::GamePlay {
 
+void GameCompleted::Awake() { KeepFocus(replayButton.get(), nullptr); }
+
 void GameCompleted::Start() {
     WireButton(homeButton.get(), true);
     WireButton(replayButton.get(), false);

@@ -11,6 +11,7 @@ public:
     eng::Ref<ui::Button> homeButton;     // optional
     eng::Ref<ui::Button> replayButton;   // optional
 
+    void Awake() override;  // focus: Replay first; no way back
     void Start() override;
 
     BOOST_DESCRIBE_CLASS(GameCompleted, (EndPanel),

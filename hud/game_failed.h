@@ -8,6 +8,7 @@ public:
     eng::Ref<ui::Button> homeButton;    // optional
     eng::Ref<ui::Button> replayButton;  // optional
 
+    void Awake() override;  // focus: Replay first; no way back
     void Start() override;
 
     BOOST_DESCRIBE_CLASS(GameFailed, (Corventa::GamePlay::CentredPanel),

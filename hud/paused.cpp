@@ -7,6 +7,8 @@
 #include "platform/engine/world.h"
 #include "player/smooth_mouse_look.h"
 
+void Paused::Awake() { KeepFocus(resumeButton.get(), resumeButton.get()); }
+
 void Paused::Start() {
     WireButton(homeButton.get(), true);
     WireButton(replayButton.get(), false);

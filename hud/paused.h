@@ -25,6 +25,7 @@ public:
     // Sound icon, global audio pause (the profile flag pauses when true) and volume.
     void SetSound();
 
+    void Awake() override;  // focus: Resume first, and cancel resumes
     void Start() override;
     void OnEnable() override;
 

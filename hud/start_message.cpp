@@ -7,6 +7,7 @@
 #include "hud/rfps_ui_controller.h"
 #include "platform/tween/ui_tween.h"
 #include "platform/engine/random.h"
+#include "platform/ui/focus.h"
 #include "platform/ui/rect_transform.h"
 
 namespace Corventa::UI {
@@ -24,7 +25,10 @@ void HoldFight(bool held) {
 }
 }  // namespace
 
+void StartMessage::Awake() { ui::FocusScope::Ensure(gameObject()); }
+
 void StartMessage::OnEnable() {
+    if (auto* scope = GetComponent<ui::FocusScope>()) scope->setEnabled(true);
     if (!_PopUp) _PopUp = gameObject();
     HoldFight(true);  // the level waits for START
     Slide({0.f, 0.f});
@@ -57,6 +61,8 @@ void StartMessage::OnDisable() { HoldFight(false); }
 void StartMessage::StartMission() {
     HoldFight(false);  // the fight begins at the press, while the panel slides away
     if (GameController* hub = GameController::Instance()) hub->OnPlayBegan();
+    // Going away: the focus leaves with the press (a second Enter is not a second START).
+    if (auto* scope = GetComponent<ui::FocusScope>()) scope->setEnabled(false);
     Slide({0.f, 800.f});
     CancelInvoke("Close");
     Invoke<&StartMessage::Close>("Close", 0.5f);

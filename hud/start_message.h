@@ -25,6 +25,7 @@ public:
     // Draws the target and writes it to the hub and the HUD.
     void Message();
 
+    void Awake() override;  // the briefing holds the keyboard and gamepad focus (START)
     void OnEnable() override;
     void OnDisable() override;
 

@@ -420,6 +420,7 @@ Touch Input::GetTouch(int i) {
     return t[size_t(i)];
 }
 bool Input::gamepadConnected() { return !S().pads.empty(); }
+eng::Vec2 Input::leftStick() { return {StickValue(0), StickValue(1)}; }
 eng::Vec2 Input::windowSize() { return S().windowSize; }
 
 // ---------------------------------------------------------------------------------------------

@@ -115,6 +115,8 @@ public:
     static int touchCount();
     static Touch GetTouch(int index);     // 0 <= index < touchCount()
     static bool gamepadConnected();
+    // The gamepad's left stick after the dead zone, each axis -1..1, y up (menus steer by it).
+    static eng::Vec2 leftStick();
     // Size of the window as last reported by SDL events; (0, 0) when unknown (headless).
     static eng::Vec2 windowSize();
 

@@ -7,6 +7,7 @@
 #include "platform/ui/graphic.h"
 #include "platform/ui/internal.h"
 #include "platform/ui/scroll_rect.h"
+#include "platform/ui/selectable.h"
 
 namespace ui {
 
@@ -89,7 +90,32 @@ void EventSystem::BuildDrawList(render::DrawList& out) {
             else out.cmds.push_back({b.texture, first, b.indexCount, clip});
         }
     };
-    for (const GraphicItem& it : items) {
+    // The focus frame goes over the focused widget and its content, under whatever is drawn later.
+    const Selectable* focus = FocusFrameTarget();
+    size_t focusAfter = items.size();
+    const GraphicItem* focusClip = nullptr;
+    if (focus) {
+        const eng::Transform* ft = focus->transform();
+        for (size_t i = 0; i < items.size(); ++i) {
+            const eng::Transform* t = items[i].rt->transform();
+            if (t != ft && !t->IsChildOf(ft)) continue;
+            focusAfter = i;
+            if (t == ft || !focusClip) focusClip = &items[i];
+        }
+    }
+    auto drawFocus = [&] {
+        RectTransform* rt = RectOf(focus->gameObject());
+        const Affine2& m = rt->localToScreen();
+        float thickness = std::clamp(std::round(6.f * std::sqrt(std::fabs(m.a * m.d - m.b * m.c))), 3.f, 10.f);
+        render::ClipRect clip;
+        if (focusClip && focusClip->clipped) {
+            clip = {focusClip->clip.x, screenH - focusClip->clip.yMax(), focusClip->clip.width, focusClip->clip.height};
+        }
+        AppendFocusFrame(out, rt->ScreenRect(), thickness, screenH, &clip);
+    };
+    for (size_t index = 0; index < items.size(); ++index) {
+        const GraphicItem& it = items[index];
+        if (index == focusAfter + 1) drawFocus();
         const Affine2& m = it.rt->localToScreen();
         Color base = it.graphic->color;
         Color tint = it.graphic->tint;
@@ -119,6 +145,7 @@ void EventSystem::BuildDrawList(render::DrawList& out) {
         it.graphic->Populate(mb, it.rt->rect());
         emit(it, {}, m);
     }
+    if (focus && focusAfter + 1 == items.size()) drawFocus();
     glyphs::Commit();
 }
 

@@ -112,6 +112,7 @@ void EventSystem::InjectPointer(int id, PointerPhase phase, Vec2 pos, Vec2 scrol
 }
 
 void EventSystem::BeginFrame() {
+    usedThisFrame_ = false;
     for (auto& [id, d] : pointers_) {
         d->delta = {};
         d->scrollDelta = {};
@@ -190,6 +191,7 @@ void EventSystem::Down(PointerEventData& d) {
     d.pressPosition = d.position;
     d.rawPointerPress = hit;
     Hover(d, hit);
+    focusVisible_ = false;  // the mouse or a finger took over from the keys
 
     eng::GameObject* press = FindHandlerObject<IPointerDownHandler>(hit);
     if (!press) press = FindHandlerObject<IPointerClickHandler>(hit);
@@ -274,17 +276,8 @@ void EventSystem::Navigate(MoveDirection dir) {
         // First press: pick a starting point rather than moving.
         eng::GameObject* start = firstSelected.get();
         if (!start || !start->activeInHierarchy()) {
-            start = nullptr;
-            float best = -1e9f;
-            for (auto& r : Selectable::All()) {
-                Selectable* s = r.get();
-                if (!s || !s->IsInteractable() || s->navigation.mode == NavigationMode::None) continue;
-                RectTransform* rt = RectOf(s->gameObject());
-                if (!rt || !rt->laidOut()) continue;
-                Vec2 c = rt->LocalToScreen(rt->rect().center());
-                float score = c.y * 4.f - c.x;  // top-most, then left-most
-                if (score > best) { best = score; start = s->gameObject(); }
-            }
+            Selectable* s = FirstFocus(FocusScope::Top());
+            start = s ? s->gameObject() : nullptr;
         }
         SetSelectedGameObject(start);
         return;
@@ -292,18 +285,81 @@ void EventSystem::Navigate(MoveDirection dir) {
     ExecuteOn<IMoveHandler>(cur, [&](IMoveHandler& h) { h.OnMove(dir); });
 }
 
-void EventSystem::Submit() { ExecuteOn<ISubmitHandler>(selected_.get(), [](ISubmitHandler& h) { h.OnSubmit(); }); }
+bool EventSystem::Submit() {
+    bool any = false;
+    ExecuteOn<ISubmitHandler>(selected_.get(), [&](ISubmitHandler& h) { h.OnSubmit(); any = true; });
+    return any;
+}
 
-void EventSystem::Cancel() { ExecuteOn<ICancelHandler>(selected_.get(), [](ICancelHandler& h) { h.OnCancel(); }); }
+bool EventSystem::Cancel() {
+    if (FocusScope* top = FocusScope::Top()) return top->Cancel();
+    bool any = false;
+    ExecuteOn<ICancelHandler>(selected_.get(), [&](ICancelHandler& h) { h.OnCancel(); any = true; });
+    return any;
+}
+
+void EventSystem::KeepFocusIn(FocusScope* top) {
+    eng::GameObject* cur = selected_.get();
+    if (cur && cur->activeInHierarchy())
+        if (auto* s = cur->GetComponent<Selectable>(); s && IsNavigable(s)) {
+            top->RememberFocus(cur);
+            return;
+        }
+    // Opened, or the focused widget went away: the scope's own choice (or nothing, so a press
+    // never reaches a widget outside it).
+    Selectable* first = FirstFocus(top);
+    SetSelectedGameObject(first ? first->gameObject() : nullptr);
+    if (first) top->RememberFocus(first->gameObject());
+}
+
+Selectable* EventSystem::FocusFrameTarget() const {
+    if (!focusVisible_) return nullptr;
+    eng::GameObject* go = selected_.get();
+    if (!go || !go->activeInHierarchy()) return nullptr;
+    if (!FocusScope::Top() && input::Input::pointerCaptured()) return nullptr;  // in play
+    auto* s = go->GetComponent<Selectable>();
+    return s && IsNavigable(s) ? s : nullptr;
+}
 
 void EventSystem::ProcessNavigation() {
     using input::Input;
-    if (Input::GetButtonDown("uiUp")) Navigate(MoveDirection::Up);
-    if (Input::GetButtonDown("uiDown")) Navigate(MoveDirection::Down);
-    if (Input::GetButtonDown("uiLeft")) Navigate(MoveDirection::Left);
-    if (Input::GetButtonDown("uiRight")) Navigate(MoveDirection::Right);
-    if (Input::GetButtonDown("submit")) Submit();
-    if (Input::GetButtonDown("cancel")) Cancel();
+    FocusScope* top = FocusScope::Top();
+    if (!top && Input::pointerCaptured()) {
+        repeat_.Reset();
+        stickDir_ = MoveDirection::None;
+        return;
+    }
+    if (top) KeepFocusIn(top);
+    static constexpr struct { const char* action; MoveDirection dir; } kDirs[] = {
+        {"uiUp", MoveDirection::Up}, {"uiDown", MoveDirection::Down},
+        {"uiLeft", MoveDirection::Left}, {"uiRight", MoveDirection::Right}};
+    MoveDirection pressed = MoveDirection::None, held = MoveDirection::None;
+    for (const auto& d : kDirs) {
+        if (pressed == MoveDirection::None && Input::GetButtonDown(d.action)) pressed = d.dir;
+        if (held == MoveDirection::None && Input::GetButton(d.action)) held = d.dir;
+    }
+    stickDir_ = StickDirection(Input::leftStick(), stickDir_);
+    if (held == MoveDirection::None) held = stickDir_;
+    MoveDirection move = repeat_.Step(pressed, held, eng::Time::unscaledDeltaTime());
+    if (move != MoveDirection::None) {
+        // After a click the focus is hidden: the first press shows where it is, the next moves.
+        bool reveal = top && !focusVisible_ && selected_;
+        focusVisible_ = true;
+        usedThisFrame_ = true;
+        if (!reveal) Navigate(move);
+        if (top) KeepFocusIn(top);
+        if (eng::GameObject* go = selected_.get()) RevealInScrollViews(go->GetComponent<Selectable>());
+    }
+    if (Input::GetButtonDown("submit")) {
+        // Without a scope, a widget a finger or the mouse left selected is not the keyboard's.
+        bool aimed = top || focusVisible_;
+        focusVisible_ = true;
+        if (aimed && Submit()) usedThisFrame_ = true;
+    }
+    if (Input::GetButtonDown("cancel")) {
+        focusVisible_ = true;
+        if (Cancel()) usedThisFrame_ = true;
+    }
 }
 
 void EventSystem::SceneUnloading() {
@@ -315,6 +371,8 @@ void EventSystem::SceneUnloading() {
         d->hit.reset();
     }
     queue_.clear();
+    repeat_.Reset();
+    stickDir_ = MoveDirection::None;
     script_.clear();
     scriptedPress_.clear();
     selected_.reset();

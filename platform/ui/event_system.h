@@ -21,8 +21,13 @@
 //        drag began; OnEndDrag on the drag target.
 //  Mouse hover: OnPointerEnter/OnPointerExit.
 // Navigation (keyboard/gamepad through input's actions "uiUp", "uiDown", "uiLeft", "uiRight",
-// "submit", "cancel"): moves the selection between interactable selectables (the first press
-// selects `firstSelected` or the top-left one), submits to or cancels on the selected object.
+// "submit", "cancel", and the left stick): moves the selection between interactable
+// selectables, submits to the selected object and cancels (the top focus scope's way back, else
+// the selected object's cancel handler). A held direction repeats (focus.h). With a focus scope
+// up the focus stays inside it and is given as soon as it opens; with none the first press
+// selects `firstSelected` or the top-left one, and nothing navigates while the pointer is
+// captured (in play the keys and the pad belong to the game). The focused widget is framed
+// (focus.h) from the first keyboard or gamepad press until a pointer goes down.
 //
 // System order: add it after input::InputSystem (BeginFrame reads this frame's input) and before
 // the renderer's system (Render fills render::FrameDrawList() before the renderer draws it).
@@ -37,12 +42,14 @@
 #include "platform/input/input.h"
 #include "platform/render/draw2d.h"
 #include "platform/ui/events.h"
+#include "platform/ui/focus.h"
 #include "platform/ui/rect_transform.h"
 
 namespace ui {
 
 class Graphic;
 class Canvas;
+class Selectable;
 
 using input::PointerPhase;
 
@@ -109,8 +116,18 @@ public:
     eng::GameObject* currentSelectedGameObject() const { return selected_.get(); }
     void SetSelectedGameObject(eng::GameObject* go);
     void Navigate(MoveDirection dir);
-    void Submit();
-    void Cancel();
+    // Submit to the selected object; false when it has no submit handler.
+    bool Submit();
+    // The top focus scope's way back, else the selected object's cancel handler; false when
+    // nothing took it.
+    bool Cancel();
+    // Whether keyboard/gamepad navigation took a press this frame (a move, a submit or a cancel
+    // that reached a widget), so the game does not also act on the same press (A is jump too).
+    bool navigationUsedThisFrame() const { return usedThisFrame_; }
+    // Whether the focus frame shows: after a keyboard or gamepad press, until a pointer press.
+    bool focusVisible() const { return focusVisible_; }
+    // The selectable the frame is drawn round now (nullptr when none shows).
+    Selectable* FocusFrameTarget() const;
 
     // ---- layout and drawing ----
     void UpdateLayout();
@@ -133,6 +150,7 @@ private:
     void Up(PointerEventData& d, bool cancelled);
     void Hover(PointerEventData& d, eng::GameObject* hit);
     bool PrepareScripted(std::string_view path, const char* step, Vec2& centre, bool checkCover);
+    void KeepFocusIn(FocusScope* top);
 
     std::map<int, std::unique_ptr<PointerEventData>> pointers_;
     std::vector<Pending> queue_;
@@ -140,6 +158,10 @@ private:
     std::map<std::string, int, std::less<>> scriptedPress_;
     int nextScripted_ = kFirstScriptedPointer;
     eng::Ref<eng::GameObject> selected_;
+    NavRepeat repeat_;
+    MoveDirection stickDir_ = MoveDirection::None;
+    bool usedThisFrame_ = false;
+    bool focusVisible_ = true;
 };
 
 }  // namespace ui

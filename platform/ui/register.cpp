@@ -59,6 +59,7 @@ void RegisterUiTypes() {
     Registry::RegisterComponent<ContentSizeFitter>("ContentSizeFitter");
     Registry::RegisterComponent<DragArea>("DragArea");
     Registry::RegisterComponent<Joystick>("Joystick");
+    Registry::RegisterComponent<FocusScope>("FocusScope");
     sprites::InstallLoader();
 }
 

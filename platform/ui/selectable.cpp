@@ -7,6 +7,7 @@
 #include "platform/engine/time.h"
 #include "platform/engine/world.h"
 #include "platform/ui/event_system.h"
+#include "platform/ui/focus.h"
 #include "platform/ui/internal.h"
 
 namespace ui {
@@ -162,9 +163,8 @@ Selectable* Selectable::FindSelectable(Vec2 dir) const {
     float bestScore = -1;
     for (auto& ref : All()) {
         Selectable* s = ref.get();
-        if (!s || s == this || !s->IsInteractable() || s->navigation.mode == NavigationMode::None) continue;
+        if (!s || s == this || !IsNavigable(s)) continue;  // also keeps to the top focus scope
         RectTransform* o = RectOf(s->gameObject());
-        if (!o || !o->laidOut()) continue;
         Vec2 to = o->LocalToScreen(o->rect().center());
         Vec2 d = to - from;
         float dot = Vec2::Dot(dir, d);
@@ -624,6 +624,11 @@ void Dropdown::Show() {
         t->color = Color::White();
         t->alignment = TextAnchor::MiddleLeft;
     }
+    // Keyboard and gamepad stay in the open list; cancel closes it unchanged.
+    auto* scope = root->AddComponent<FocusScope>();
+    scope->onCancel.Add<&Dropdown::Hide>(this);
+    if (value >= 0 && size_t(value) < panel->transform()->children().size())
+        scope->firstSelected = panel->transform()->children()[size_t(value)]->gameObject()->GetComponent<Button>();
     list_ = root;
     blocker_ = blocker;
     Canvas::ForceUpdateCanvases();

@@ -3,6 +3,7 @@
 #include "platform/ui/drag_area.h"
 #include "platform/ui/event_system.h"
 #include "platform/ui/events.h"
+#include "platform/ui/focus.h"
 #include "platform/ui/graphic.h"
 #include "platform/ui/layout.h"
 #include "platform/ui/rect_transform.h"

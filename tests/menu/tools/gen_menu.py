@@ -78,8 +78,20 @@ def back(method="OnExitButtonClicked"):
     return button("Back", "BACK", (160, -200), (240, 90), [MENU + (method,)], color=GREY, font=36, amin=(0, 1))
 
 
-def screen(name, children, comps=None):
-    return obj(name, [full()] + (comps or []), children, active=False)
+def focus(first=None, cancel=None):
+    # Keyboard and gamepad focus stays here while it is shown: `first` takes it on opening,
+    # `cancel` (B / Escape) is clicked to go back.
+    f = {}
+    if first:
+        f["firstSelected"] = first
+    if cancel:
+        f["cancelButton"] = cancel
+    return {"type": "FocusScope", "fields": f}
+
+
+def screen(name, children, comps=None, first=None, cancel=None):
+    scope = [focus(f"{S}{name}/{first}" if first else None, f"{S}{name}/{cancel}" if cancel else None)]
+    return obj(name, [full()] + (comps or []) + scope, children, active=False)
 
 
 def heading(s):
@@ -92,7 +104,7 @@ def policy_popup():
     return obj("PolicyPopup", [full(), {"type": "PopupDialog", "fields": {
         "headingText": "Box/Heading", "instructionText": "Box/Instruction", "positiveText": "Box/Yes/Label",
         "negativeText": "Box/No/Label", "bottomText": "Box/Bottom", "image": "Box/Picture",
-        "positiveButton": "Box/Yes", "negativeButton": "Box/No"}}], [
+        "positiveButton": "Box/Yes", "negativeButton": "Box/No"}}, focus("Box/Yes")], [
         image("Dim", (0, 0), (0, 0), [0, 0, 0, 0.6], "white", amin=(0, 0), extra={"raycastTarget": True}),
         image("Box", (0, 0), (1000, 560), DARK, "white", children=[
             text("Heading", "", (0, 190), (900, 90), 56, GOLD, bold=True),
@@ -184,6 +196,8 @@ with open(os.path.join(ROOT, "content/assets/Campaign.json")) as f:
 # The zombie story's menu panel, kept as the zombie story wrote it.
 with open(os.path.join(os.path.dirname(os.path.abspath(__file__)), "zombie_menu.json")) as f:
     ZOMBIE_MENU = json.load(f)
+ZOMBIE_MENU["components"].append(
+    {"type": "FocusScope", "fields": {"firstSelected": "ZombieMenu/Panel/Story", "cancelButton": "ZombieMenu/Panel/Back"}})
 
 INDEX = ["Exit", "Main", "Inventory", "Settings", "Store", "FreeSpin", "Mission", None, None, "Stats", "Achievements"]
 TOPBAR = {"Exit": False, "Main": True, "Inventory": True, "Settings": True, "Store": True, "FreeSpin": True,
@@ -244,7 +258,8 @@ def main_screen():
         button("Privacy", "PRIVACY", (-190, 90), (300, 80), [("Menu/Screens/Main/Privacy", "PolicyUI",
                                                                 "PrivacyPolicyBtn")], color=GREY, font=30,
                amin=(1, 0)),
-    ], comps=[{"type": "PolicyPopUp", "fields": {"popUpPrefab": "PolicyPopup", "popUpParent": "Menu"}}])
+    ], comps=[{"type": "PolicyPopUp", "fields": {"popUpPrefab": "PolicyPopup", "popUpParent": "Menu"}}],
+        first="Play", cancel="Exit")
 
 
 def privacy_fix(scr):
@@ -267,7 +282,8 @@ def inventory_screen():
         button("Next", "NEXT", (0, -380), (400, 110), [MENU + ("OnPlayButtonClick",)], font=52),
         back(),
     ], comps=[{"type": "LoadoutSummary", "fields": {"weaponsText": f"{S}Inventory/WeaponsBox/List",
-                                                    "itemsText": f"{S}Inventory/ItemsBox/List"}}])
+                                                    "itemsText": f"{S}Inventory/ItemsBox/List"}}],
+        first="Next", cancel="Back")
 
 
 def mission_screen():
@@ -283,7 +299,7 @@ def mission_screen():
     ], comps=[{"type": "MissionSelection", "fields": {
         "missions": [{"name": "Mission 1", "_object": f"{S}Mission/Mission1", "lockImage": f"{S}Mission/Mission1/Lock"},
                      {"name": "Mission 2", "_object": f"{S}Mission/Mission2", "lockImage": f"{S}Mission/Mission2/Lock"}],
-        "selectedText": f"{S}Mission/Selected"}}])
+        "selectedText": f"{S}Mission/Selected"}}], first="Play", cancel="Back")
 
 
 def settings_screen():
@@ -313,7 +329,7 @@ def settings_screen():
                                                          "value": 1}}],
             [text("Caption", "Medium", (0, 0), (460, 80), 40)]),
         back(),
-    ])
+    ], cancel="Back")
 
 
 def store_screen():
@@ -340,7 +356,8 @@ def store_screen():
         back(),
         obj("NoCash", [full(), {"type": "NoCashPanel", "fields": {
             "backBtn": f"{S}Store/NoCash/Box/Back", "watchVideoBtn": f"{S}Store/NoCash/Box/Video",
-            "details": f"{S}Store/NoCash/Box/Details"}}], [
+            "details": f"{S}Store/NoCash/Box/Details"}},
+            focus(f"{S}Store/NoCash/Box/Video", f"{S}Store/NoCash/Box/Back")], [
             image("Dim", (0, 0), (0, 0), [0, 0, 0, 0.6], "white", amin=(0, 0), extra={"raycastTarget": True}),
             image("Box", (0, 0), (900, 500), DARK, "white", children=[
                 text("Heading", "NOT ENOUGH CASH", (0, 160), (800, 90), 56, GOLD, bold=True),
@@ -349,7 +366,7 @@ def store_screen():
                 button("Back", "BACK", (0, -180), (340, 90), [], color=GREY)])], active=False),
     ], comps=[{"type": "InventoryStore", "fields": {
         "noCashPanel": f"{S}Store/NoCash", "itemGroupHandlers": [f"{S}Store/Groups/{g}" for g in GROUPS],
-        "itemModels": f"{S}Store/Stage", "listOfGroupButtons": markers}}])
+        "itemModels": f"{S}Store/Stage", "listOfGroupButtons": markers}}], cancel="Back")
 
 
 def spin_screen():
@@ -372,7 +389,7 @@ def spin_screen():
         button("Buy", "BUY SPIN  200", (380, -150), (420, 110), [(f"{S}FreeSpin", "DailySpinUIController", "BuySpin")],
                color=PANEL, font=40),
         back(),
-        obj("Reward", [full()], [
+        obj("Reward", [full(), focus(f"{S}FreeSpin/Reward/Box/OK", f"{S}FreeSpin/Reward/Box/OK")], [
             image("Dim", (0, 0), (0, 0), [0, 0, 0, 0.6], "white", amin=(0, 0), extra={"raycastTarget": True}),
             image("Box", (0, 0), (900, 420), DARK, "white", children=[
                 text("Heading", "YOU WON", (0, 120), (800, 90), 60, GOLD, bold=True),
@@ -381,7 +398,8 @@ def spin_screen():
             active=False),
     ], comps=[{"type": "DailySpinUIController", "fields": {
         "refBonus": f"{S}FreeSpin/Wheel", "playBtn": f"{S}FreeSpin/Play", "buyspinBtn": f"{S}FreeSpin/Buy",
-        "rewardPanel": f"{S}FreeSpin/Reward", "rewardText": f"{S}FreeSpin/Reward/Box/Text"}}])
+        "rewardPanel": f"{S}FreeSpin/Reward", "rewardText": f"{S}FreeSpin/Reward/Box/Text"}}], first="Play",
+        cancel="Back")
 
 
 def list_screen(name, title, comp, prefab):
@@ -397,7 +415,7 @@ def list_screen(name, title, comp, prefab):
                          {"type": "ContentSizeFitter", "fields": {"verticalFit": "PreferredSize"}}])]),
         button("Back", "BACK", (160, -200), (240, 90), [(f"{S}{name}", comp, "OnBackButtonClick")], color=GREY,
                font=36, amin=(0, 1)),
-    ], comps=[{"type": comp, "fields": {"itemPrefab": prefab, "uiGroup": f"{S}{name}/View/List"}}])
+    ], comps=[{"type": comp, "fields": {"itemPrefab": prefab, "uiGroup": f"{S}{name}/View/List"}}], cancel="Back")
 
 
 def exit_screen():
@@ -406,7 +424,7 @@ def exit_screen():
         image("Box", (0, 0), (900, 420), DARK, "white", children=[
             text("Question", "Leave the game?", (0, 90), (800, 100), 60, GOLD, bold=True),
             button("Yes", "YES", (-200, -90), (320, 110), [MENU + ("OnGameQuit",)], color=GREY),
-            button("No", "NO", (200, -90), (320, 110), [MENU + ("OnBackToMainMenu",)])])])
+            button("No", "NO", (200, -90), (320, 110), [MENU + ("OnBackToMainMenu",)])])], first="Box/No", cancel="Box/No")
 
 
 def top_bar():
@@ -459,7 +477,7 @@ def scene():
                     image("Background", (0, 0), (0, 0), [0.1, 0.14, 0.11, 1], "white", amin=(0, 0)),
                     obj("Screens", [full()], screens),
                     top_bar(),
-                    obj("Welcome", [full()], [
+                    obj("Welcome", [full(), focus("Menu/Welcome/Box/Take")], [
                         image("Dim", (0, 0), (0, 0), [0, 0, 0, 0.6], "white", amin=(0, 0), extra={"raycastTarget": True}),
                         image("Box", (0, 0), (900, 460), DARK, "white", children=[
                             text("Heading", "WELCOME, SOLDIER", (0, 140), (800, 90), 60, GOLD, bold=True),
