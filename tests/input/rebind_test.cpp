@@ -1,6 +1,7 @@
 // Remapping: a rebind takes the input from whichever action had it and gives that action the
 // replaced input; bad names change nothing; the file is written whole or not at all.
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <filesystem>
 #include <fstream>
@@ -59,7 +60,7 @@ TEST(Rebind, ConflictsAreSwappedAndBadNamesChangeNothing) {
 }
 
 TEST(Rebind, ResetGivesBackTheDefaultsAndSavesThem) {
-    const std::string dir = ::testing::TempDir() + "/rebind_reset";
+    const std::string dir = ::testing::TempDir() + "/rebind_reset-" + std::to_string(::getpid());
     std::filesystem::remove_all(dir);
     std::filesystem::create_directories(dir);
     const std::string path = dir + "/bindings.json";
@@ -80,7 +81,8 @@ TEST(Rebind, ResetGivesBackTheDefaultsAndSavesThem) {
 }
 
 TEST(Rebind, TheFileIsReplacedWholeOrLeftAsItWas) {
-    const std::string dir = ::testing::TempDir() + "/rebind_atomic";
+    // Its own folder per process: suites of other build folders may run beside this one.
+    const std::string dir = ::testing::TempDir() + "/rebind_atomic-" + std::to_string(::getpid());
     std::filesystem::remove_all(dir);
     std::filesystem::create_directories(dir);
     const std::string path = dir + "/bindings.json";

@@ -2,6 +2,8 @@
 // again and replaced when it is missing, cut short, or written by another version.
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
 #include <filesystem>
 #include <fstream>
 
@@ -14,7 +16,7 @@ namespace {
 
 struct IconCache : ::testing::Test {
     std::string saved = eng::StoredSettings::DataDir();
-    fs::path dir = fs::temp_directory_path() / "corventa_icon_cache_test";
+    fs::path dir = fs::temp_directory_path() / ("corventa_icon_cache_test-" + std::to_string(::getpid()));
     void SetUp() override {
         fs::remove_all(dir);
         eng::StoredSettings::SetDataDir(dir.string());
