@@ -1,6 +1,7 @@
 #include "hud/desktop_input.h"
 
 #include "core/game_controller.h"
+#include "hud/options_screen.h"
 #include "hud/rfps_ui_controller.h"
 #include "platform/engine/time.h"
 #include "platform/input/input.h"
@@ -103,8 +104,8 @@ void DesktopInput::HudButtons(RFPSUIController* hud) {
     Handle(hud, "cameraMode", HudControl::GameType);
     Handle(hud, "inventory", HudControl::Inventory);
 
-    // Pause toggles: a second press resumes.
-    if (Input::GetButtonDown("pause")) {
+    // Pause toggles: a second press resumes (an open options screen takes Escape itself).
+    if (Input::GetButtonDown("pause") && !OptionsScreen::AnyOpen()) {
         Paused* p = hud->_pause.get();
         if (p && p->gameObject()->activeInHierarchy()) p->OnResumeButtonClick();
         else hud->OnPauseButtonClick();
