@@ -42,6 +42,7 @@
 namespace app {
 
 void RegisterUiScenarioSteps();  // scenario_ui.cpp
+void ApplyStartOptions(const Options& o);  // options_apply.cpp
 void ApplyCatalogueOptions(const Options& o);  // app_crosspromo.cpp
 
 using json = nlohmann::json;
@@ -189,6 +190,7 @@ int RunWorld(const Options& o) {
         std::fprintf(stderr, "corventa: could not open a window (try --headless)\n");
         return 1;
     }
+    ApplyStartOptions(o);
 
     if (!SelectLevel(o)) return 2;
     std::string scene = o.scene.empty() ? "0" : o.scene;

@@ -1,7 +1,7 @@
 #!/usr/bin/env python3
 """Writes the options screen prefab (content/prefabs/OptionsScreen.json): one panel with the
 Controls, Look, Display and Accessibility pages. Canvas units of the 1920x1080 reference; the
-panel (1500x1000) fits 800x600 on both the HUD's and the menu's canvas."""
+panel (1500x940) fits 800x600 on both the HUD's and the menu's canvas."""
 import json
 import os
 import sys
@@ -153,21 +153,21 @@ def accessibility_page():
             dropdown("Palette", "Colour palette", 170, ["Standard", "Deuteranopia", "Protanopia", "Tritanopia"])]
 
 
-ROW_H = 62
+ROW_H = 60
 
 
 def controls_page():
     kids = []
     half = (len(ACTIONS) + 1) // 2
     for col, x in ((0, -365), (1, 365)):
-        kids.append(text("HeadingAction%d" % col, "Action", (x - 215, 265), (270, 50), 28, GOLD, "MiddleLeft", True))
-        kids.append(text("HeadingKeyboard%d" % col, "Keys / mouse", (x + 40, 265), (220, 50), 28, GOLD, bold=True))
-        kids.append(text("HeadingGamepad%d" % col, "Gamepad", (x + 265, 265), (210, 50), 28, GOLD, bold=True))
+        kids.append(text("HeadingAction%d" % col, "Action", (x - 215, 250), (270, 50), 28, GOLD, "MiddleLeft", True))
+        kids.append(text("HeadingKeyboard%d" % col, "Keys / mouse", (x + 40, 250), (220, 50), 28, GOLD, bold=True))
+        kids.append(text("HeadingGamepad%d" % col, "Gamepad", (x + 265, 250), (210, 50), 28, GOLD, bold=True))
     rows = []
     for i, a in enumerate(ACTIONS):
         col, r = divmod(i, half)
         x = -365 if col == 0 else 365
-        y = 205 - r * ROW_H
+        y = 195 - r * ROW_H
         rows.append(obj(a, [rt((x, y), (720, ROW_H - 6))], [
             text("Name", title(a), (-215, 0), (270, ROW_H - 6), 29, align="MiddleLeft"),
             button("Keyboard", "-", (40, 0), (220, ROW_H - 10), color=WIDGET, font=26,
@@ -175,7 +175,7 @@ def controls_page():
             button("Gamepad", "-", (265, 0), (210, ROW_H - 10), color=WIDGET, font=24,
                    extra=[{"type": "RebindButton", "fields": {"action": a, "gamepad": True}}])]))
     kids.append(obj("Rows", [stretch()], rows))
-    kids.append(button("Reset", "Reset to defaults", (-540, -430), (340, 80), call("ResetToDefaults"), color=GREY,
+    kids.append(button("Reset", "Reset to defaults", (-540, -405), (340, 80), call("ResetToDefaults"), color=GREY,
                        font=30))
     return kids
 
@@ -184,7 +184,7 @@ def screen():
     tabs = []
     names = ["Controls", "Look", "Display", "Accessibility"]
     for i, n in enumerate(names):
-        tabs.append(button(n, n.upper(), (-480 + 320 * i, 350), (300, 76), call("Show" + n), color=WIDGET, font=30))
+        tabs.append(button(n, n.upper(), (-480 + 320 * i, 325), (300, 76), call("Show" + n), color=WIDGET, font=30))
     pages = [page("Controls", controls_page, True), page("Look", look_page), page("Display", display_page),
              page("Accessibility", accessibility_page)]
     fields = {
@@ -202,12 +202,12 @@ def screen():
     return obj("OptionsScreen", [stretch(), {"type": "Image", "fields": {"color": [0, 0, 0, 0.7], "sprite": "white",
                                                                         "raycastTarget": True}},
                                  {"type": "OptionsScreen", "fields": fields}], [
-        obj("Panel", [rt((0, 0), (1500, 1000)), panel_image(PANEL)], [
-            text("Title", "OPTIONS", (0, 440), (800, 90), 64, GOLD, bold=True),
+        obj("Panel", [rt((0, 0), (1500, 940)), panel_image(PANEL)], [
+            text("Title", "OPTIONS", (0, 415), (800, 84), 60, GOLD, bold=True),
             obj("Tabs", [stretch()], tabs),
             obj("Pages", [stretch()], pages),
-            text("Status", "", (80, -345), (1340, 56), 30, GOLD),
-            button("Back", "Back", (600, -430), (240, 80), call("Close"), color=BLUE, font=34)])])
+            text("Status", "", (0, -330), (1400, 50), 30, GOLD),
+            button("Back", "Back", (600, -405), (240, 80), call("Close"), color=BLUE, font=34)])])
 
 
 if __name__ == "__main__":
