@@ -11,6 +11,10 @@
 
 #include "app/register_all.h"
 #include "core/game_options.h"
+#include "core/options_appliers.h"
+#include "core/player_profile.h"
+#include "platform/engine/application.h"
+#include "platform/render/render_settings.h"
 #include "hud/options_screen.h"
 #include "platform/engine/assets.h"
 #include "platform/engine/log.h"
@@ -258,6 +262,38 @@ TEST_F(OptionsScreenTest, ASaveFailureIsShownAndTheRebindKeptForTheSession) {
     EXPECT_EQ(Label(s, "reload", false), "T");
     EXPECT_EQ(input::FirstInput(input::Input::bindings(), "reload", input::Device::KeyboardMouse), "key:T");
     EXPECT_EQ(SavedBindingsText().find("\"key:T\""), std::string::npos) << "the old file is as it was";
+}
+
+// The preset chosen on the screen reaches the renderer, the engine and the profile; a preset
+// given on the command line holds until the player picks another one.
+TEST_F(OptionsScreenTest, ThePresetReachesTheRendererAndTheProfile) {
+    GameOptions stored;
+    stored.graphics = 2;
+    stored.Save();
+    Corventa::InstallOptionAppliers();
+    EXPECT_EQ(render::QualityLevel(), 2) << "the stored preset at start";
+    OptionsScreen* s = OpenScreen();
+    ASSERT_NE(s, nullptr);
+    s->graphics->SetValue(0);
+    EXPECT_EQ(render::QualityLevel(), 0);
+    EXPECT_EQ(eng::Application::qualityLevel(), 0);
+    auto* profile = eng::Assets::Get<MainMenuManager>("MainMenuManager");
+    ASSERT_NE(profile, nullptr);
+    EXPECT_EQ(profile->GetGraphicsSettingsLevel(), GraphicsSettings::Low) << "the menu's drop-down agrees";
+
+    Corventa::OptionOverrides cli;
+    cli.preset = 2;
+    Corventa::InstallOptionAppliers(cli);
+    EXPECT_EQ(render::QualityLevel(), 2) << "--preset high over the stored low";
+    s->vsync->SetIsOn(!s->vsync->isOn);  // another option saved
+    EXPECT_EQ(render::QualityLevel(), 2) << "the command line still holds";
+    s->graphics->SetValue(1);
+    EXPECT_EQ(render::QualityLevel(), 1) << "the player's pick wins";
+    Corventa::UninstallOptionAppliers();
+    s->graphics->SetValue(2);
+    EXPECT_EQ(render::QualityLevel(), 1) << "uninstalled: nothing follows";
+    render::SetQualityLevel(1);
+    eng::Application::SetQualityLevel(2);
 }
 
 TEST(OptionsScreenText, RebindLines) {
