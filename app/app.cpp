@@ -42,6 +42,7 @@
 namespace app {
 
 void RegisterUiScenarioSteps();  // scenario_ui.cpp
+void RegisterKeyScenarioSteps();  // scenario_keys.cpp
 void ApplyStartOptions(const Options& o);  // options_apply.cpp
 void ApplyCatalogueOptions(const Options& o);  // app_crosspromo.cpp
 
@@ -241,6 +242,7 @@ int RunWorld(const Options& o) {
     RunEnd end;
     if (!o.scenario.empty()) {
         RegisterUiScenarioSteps();
+        RegisterKeyScenarioSteps();
         Scenario sc;
         if (!sc.Load(o.scenario, err)) {
             std::fprintf(stderr, "corventa: %s\n", err.c_str());
