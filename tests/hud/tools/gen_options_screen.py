@@ -11,7 +11,7 @@ OUT = sys.argv[1] if len(sys.argv) > 1 else os.path.join(ROOT, "content", "prefa
 
 GOLD = [1, 0.85, 0.3, 1]
 WHITE = [1, 1, 1, 1]
-PANEL = [0.09, 0.11, 0.14, 0.97]
+PANEL = [0.09, 0.11, 0.14, 1]
 WIDGET = [0.2, 0.24, 0.3, 1]
 BLUE = [0.2, 0.45, 0.85, 1]
 GREY = [0.35, 0.38, 0.42, 1]
@@ -97,7 +97,7 @@ def slider(name, caption, y, lo, hi, value, whole=False):
                                                      "wholeNumbers": whole,
                                                      "fillRect": path + "/Fill", "handleRect": path + "/Handle"}}], [
         obj("Fill", [stretch(), panel_image([0.3, 0.62, 1, 1], False)]),
-        obj("Handle", [rt((0, 0), (36, 60)), panel_image(WHITE, False)])])
+        obj("Handle", [rt((0, 0), (30, 50)), panel_image(WHITE, False)])])
     row = setting(name, caption, y, s)
     row["children"].append(text("Value", "", (VALUE_X, 0), (170, 70), 34, GOLD, align="MiddleLeft", bold=True))
     return row
@@ -124,6 +124,7 @@ def dropdown(name, caption, y, options, value=0):
 
 
 PAGE = ["Look"]
+ROWS = [215, 130, 45, -40, -125, -210]  # the settings' lines, under the tabs
 
 
 def page(name, children, active=False):
@@ -132,25 +133,25 @@ def page(name, children, active=False):
 
 
 def look_page():
-    return [slider("LookSensitivity", "Mouse look sensitivity", 250, 0.1, 20, 4),
-            slider("AimSensitivity", "Mouse aim sensitivity", 170, 0.1, 20, 2),
-            slider("StickLookSensitivity", "Stick look sensitivity", 90, 0.1, 20, 4),
-            slider("StickAimSensitivity", "Stick aim sensitivity", 10, 0.1, 20, 2),
-            toggle("InvertY", "Invert Y", -70),
-            dropdown("TiltSource", "Sky-dive tilt", -150, ["Mouse", "Gamepad"])]
+    return [slider("LookSensitivity", "Mouse look sensitivity", ROWS[0], 0.1, 20, 4),
+            slider("AimSensitivity", "Mouse aim sensitivity", ROWS[1], 0.1, 20, 2),
+            slider("StickLookSensitivity", "Stick look sensitivity", ROWS[2], 0.1, 20, 4),
+            slider("StickAimSensitivity", "Stick aim sensitivity", ROWS[3], 0.1, 20, 2),
+            toggle("InvertY", "Invert Y", ROWS[4]),
+            dropdown("TiltSource", "Sky-dive tilt", ROWS[5], ["Mouse", "Gamepad"])]
 
 
 def display_page():
-    return [dropdown("Graphics", "Graphics preset", 250, ["Low", "Medium", "High"], 1),
-            toggle("Vsync", "Vsync", 170),
-            dropdown("FpsCap", "Frame-rate cap", 90, ["None", "30", "60", "120", "144"]),
-            slider("PainFlash", "Pain flash", 10, 0, 100, 100, whole=True),
-            toggle("ShowFps", "Show FPS (F3)", -70)]
+    return [dropdown("Graphics", "Graphics preset", ROWS[0], ["Low", "Medium", "High"], 1),
+            toggle("Vsync", "Vsync", ROWS[1]),
+            dropdown("FpsCap", "Frame-rate cap", ROWS[2], ["None", "30", "60", "120", "144"]),
+            slider("PainFlash", "Pain flash", ROWS[3], 0, 100, 100, whole=True),
+            toggle("ShowFps", "Show FPS (F3)", ROWS[4])]
 
 
 def accessibility_page():
-    return [slider("UiScale", "UI scale", 250, 0.75, 2, 1),
-            dropdown("Palette", "Colour palette", 170, ["Standard", "Deuteranopia", "Protanopia", "Tritanopia"])]
+    return [slider("UiScale", "UI scale", ROWS[0], 0.75, 2, 1),
+            dropdown("Palette", "Colour palette", ROWS[1], ["Standard", "Deuteranopia", "Protanopia", "Tritanopia"])]
 
 
 ROW_H = 60
