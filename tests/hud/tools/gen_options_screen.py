@@ -65,15 +65,18 @@ def panel_image(color, raycast=True):
                                         "raycastTarget": raycast}}
 
 
-def label(s, font):
-    return obj("Label", [stretch(), {"type": "Text", "fields": {"text": s, "fontSize": font, "fontStyle": "Bold",
-                                                               "alignment": "MiddleCenter", "color": WHITE}}])
+def label(s, font, fit=False):
+    f = {"text": s, "fontSize": font, "fontStyle": "Bold", "alignment": "MiddleCenter", "color": WHITE}
+    if fit:  # long input names and the "Press a button..." prompt shrink to the button
+        f.update({"resizeTextForBestFit": True, "resizeTextMinSize": 14, "resizeTextMaxSize": font,
+                  "horizontalOverflow": "Wrap"})
+    return obj("Label", [rt((0, 0), (-12, 0), (0, 0), (1, 1)), {"type": "Text", "fields": f}])
 
 
 def button(name, caption, pos, size, calls=None, color=BLUE, font=32, extra=None):
     comps = [rt(pos, size), panel_image(color), {"type": "Button", "fields": {"onClickCalls": calls or []}}]
     comps += extra or []
-    return obj(name, comps, [label(caption, font)])
+    return obj(name, comps, [label(caption, font, fit=bool(extra))])
 
 
 def call(method):
