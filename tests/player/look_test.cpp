@@ -145,6 +145,7 @@ TEST_F(LookTest, MouseAndStickTurnByTheirOwnOptionsAndInvertYFlipsThePitch) {
     fps->removePrefabRoot = false;
     look->FPSPlayerComponent = fps;
     look->OnUI = false;
+    Step(1);  // the player starts
     Corventa::GameOptions o;
     o.lookSensitivity = 5.f;
     o.aimSensitivity = 1.f;
@@ -152,6 +153,9 @@ TEST_F(LookTest, MouseAndStickTurnByTheirOwnOptionsAndInvertYFlipsThePitch) {
     o.stickAimSensitivity = 3.f;
     o.Save();
     EXPECT_FLOAT_EQ(look->sensitivityAmt, 5.f) << "a saved option reaches a running look";
+    o.painFlash = 0.3f;
+    o.Save();
+    EXPECT_FLOAT_EQ(fps->painFlashScale, 0.3f) << "and the player's pain flash";
     const float stickUnit = 15.f / 60.f;  // full tilt: stickLookSpeed x one frame
     struct Case { const char* what; bool stick, zoomed, invert; float degrees; };
     const Case cases[] = {
