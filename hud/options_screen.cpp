@@ -6,6 +6,7 @@
 
 #include "hud/controls_page.h"
 #include "platform/engine/log.h"
+#include "platform/engine/time.h"
 #include "platform/input/capture.h"
 #include "platform/input/input.h"
 
@@ -81,7 +82,10 @@ void OptionsScreen::OnEnable() {
 }
 
 void OptionsScreen::OnDisable() {
-    if (counted_) --openCount_;
+    if (counted_) {
+        --openCount_;
+        closedFrame_ = eng::Time::frameCount();
+    }
     counted_ = false;
     if (!captureAction_.empty()) {
         input::CancelCapture();
@@ -90,6 +94,8 @@ void OptionsScreen::OnDisable() {
         captureAction_.clear();
     }
 }
+
+bool OptionsScreen::AnyOpen() { return openCount_ > 0 || closedFrame_ == eng::Time::frameCount(); }
 
 void OptionsScreen::Open() { gameObject()->SetActive(true); }
 

@@ -15,6 +15,7 @@
 //
 // "Back", Escape or the cancel action (while nothing is being captured and no list is open)
 // closes the screen: it runs `onCloseCalls`, and hides itself when `hideOnClose`.
+#include <cstdint>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -84,8 +85,9 @@ public:
     const std::string& capturingAction() const { return captureAction_; }
     int page() const { return page_; }
 
-    // An options screen is open and enabled (the pause key leaves the pause panel alone then).
-    static bool AnyOpen() { return openCount_ > 0; }
+    // An options screen is open, or one closed during this frame (the Escape that closed it must
+    // not also resume the pause panel, whichever of the two reads it first).
+    static bool AnyOpen();
 
     void Awake() override;
     void OnEnable() override;
@@ -122,6 +124,7 @@ private:
     bool counted_ = false;
     int page_ = 0;
     static inline int openCount_ = 0;
+    static inline uint64_t closedFrame_ = ~uint64_t(0);
 };
 
 // A remapping row's button: calls the screen above it with its action and device.
