@@ -44,6 +44,9 @@ ui::Text* ValueText(ui::Slider* s) {
     return t ? t->gameObject()->GetComponent<ui::Text>() : nullptr;
 }
 
+// Slider values in the steps a player can tell apart (a drag gives any value in between).
+float Stepped(float v, float step) { return std::round(v / step) * step; }
+
 int FpsCapIndex(int cap) {
     int best = 0;
     for (int i = 0; i < int(std::size(OptionsScreen::kFpsCaps)); ++i)
@@ -163,24 +166,24 @@ void OptionsScreen::SaveFromWidgets() {
     if (showing_) return;
     // Options this screen has no widget for keep their stored values.
     GameOptions o = GameOptions::Load();
-    if (ui::Slider* s = lookSensitivity.get()) o.lookSensitivity = s->value;
-    if (ui::Slider* s = aimSensitivity.get()) o.aimSensitivity = s->value;
-    if (ui::Slider* s = stickLookSensitivity.get()) o.stickLookSensitivity = s->value;
-    if (ui::Slider* s = stickAimSensitivity.get()) o.stickAimSensitivity = s->value;
+    if (ui::Slider* s = lookSensitivity.get()) o.lookSensitivity = Stepped(s->value, 0.1f);
+    if (ui::Slider* s = aimSensitivity.get()) o.aimSensitivity = Stepped(s->value, 0.1f);
+    if (ui::Slider* s = stickLookSensitivity.get()) o.stickLookSensitivity = Stepped(s->value, 0.1f);
+    if (ui::Slider* s = stickAimSensitivity.get()) o.stickAimSensitivity = Stepped(s->value, 0.1f);
     if (ui::Toggle* t = invertY.get()) o.invertY = t->isOn;
     if (ui::Dropdown* d = tiltSource.get()) o.tiltSource = Corventa::TiltSource(d->value);
     if (ui::Dropdown* d = graphics.get()) o.graphics = d->value;
     if (ui::Toggle* t = vsync.get()) o.vsync = t->isOn;
     if (ui::Dropdown* d = fpsCap.get())
         o.fpsCap = kFpsCaps[std::clamp(d->value, 0, int(std::size(kFpsCaps)) - 1)];
-    if (ui::Slider* s = painFlash.get()) o.painFlash = s->value / 100.f;
+    if (ui::Slider* s = painFlash.get()) o.painFlash = Stepped(s->value, 1.f) / 100.f;
     if (ui::Toggle* t = showFps.get()) o.showFps = t->isOn;
-    if (ui::Slider* s = uiScale.get()) o.uiScale = s->value;
+    if (ui::Slider* s = uiScale.get()) o.uiScale = Stepped(s->value, 0.05f);
     if (ui::Dropdown* d = palette.get()) o.palette = Corventa::ColourPalette(d->value);
-    showing_ = true;  // our own save: the widgets already show it
+    showing_ = true;  // our own save: the widgets show it below
     o.Save();
     showing_ = false;
-    ShowSliderValues();
+    ShowOptions(GameOptions::Load());  // the stepped and clamped values
 }
 
 // ---- remapping ----

@@ -15,6 +15,7 @@
 #include "core/player_profile.h"
 #include "platform/engine/application.h"
 #include "platform/render/render_settings.h"
+#include "platform/render/window.h"
 #include "hud/options_screen.h"
 #include "platform/engine/assets.h"
 #include "platform/engine/log.h"
@@ -155,6 +156,8 @@ TEST_F(OptionsScreenTest, ShowsTheStoredOptionsAndSavesEachChange) {
          [](const GameOptions& o) { return float(o.showFps); }, 0.f},
         {"UI scale", [&] { return s->uiScale->value; }, 1.5f, [&] { s->uiScale->SetValue(0.75f); },
          [](const GameOptions& o) { return o.uiScale; }, 0.75f},
+        {"UI scale in steps of 0.05", [&] { return s->uiScale->value; }, 0.75f, [&] { s->uiScale->SetValue(1.33f); },
+         [](const GameOptions& o) { return o.uiScale; }, 1.35f},
         {"palette", [&] { return float(s->palette->value); }, 2.f, [&] { s->palette->SetValue(3); },
          [](const GameOptions& o) { return float(o.palette); }, 3.f},
     };
@@ -174,7 +177,7 @@ TEST_F(OptionsScreenTest, ShowsTheStoredOptionsAndSavesEachChange) {
     GameOptions::changed.Remove(onChanged);
     // The slider values read as the player expects.
     auto value = [&](ui::Slider* sl) { return sl->transform()->parent()->Find("Value")->gameObject()->GetComponent<ui::Text>()->text; };
-    EXPECT_EQ(value(s->uiScale.get()), "0.75x");
+    EXPECT_EQ(value(s->uiScale.get()), "1.35x");
     EXPECT_EQ(value(s->painFlash.get()), "60 %");
     EXPECT_EQ(value(s->lookSensitivity.get()), "9.0");
 
@@ -294,6 +297,38 @@ TEST_F(OptionsScreenTest, ThePresetReachesTheRendererAndTheProfile) {
     EXPECT_EQ(render::QualityLevel(), 1) << "uninstalled: nothing follows";
     render::SetQualityLevel(1);
     eng::Application::SetQualityLevel(2);
+}
+
+// The frame-rate cap reaches the open window at start and on every change; --fps-cap holds
+// for its run until the player picks another cap.
+TEST_F(OptionsScreenTest, TheFrameCapReachesTheWindow) {
+    if (!std::getenv("DISPLAY")) GTEST_SKIP() << "no DISPLAY; run under xvfb-run for the window tests";
+    render::WindowOptions wo;
+    wo.width = 320;
+    wo.height = 240;
+    wo.vsync = false;
+    wo.hidden = true;
+    std::unique_ptr<render::Window> window = render::Window::Open(wo);
+    if (!window) GTEST_SKIP() << "a display is set but no window opens";
+    GameOptions stored;
+    stored.fpsCap = 30;
+    stored.Save();
+    Corventa::InstallOptionAppliers();
+    EXPECT_EQ(window->maxFps(), 30) << "the stored cap at start";
+    OptionsScreen* s = OpenScreen();
+    ASSERT_NE(s, nullptr);
+    s->fpsCap->SetValue(2);
+    EXPECT_EQ(window->maxFps(), 60);
+
+    Corventa::OptionOverrides cli;
+    cli.fpsCap = 0;
+    Corventa::InstallOptionAppliers(cli);
+    EXPECT_EQ(window->maxFps(), 0) << "--fps-cap 0 over the stored 60";
+    s->showFps->SetIsOn(!s->showFps->isOn);  // another option saved
+    EXPECT_EQ(window->maxFps(), 0);
+    s->fpsCap->SetValue(4);
+    EXPECT_EQ(window->maxFps(), 144) << "the player's pick wins";
+    Corventa::UninstallOptionAppliers();
 }
 
 TEST(OptionsScreenText, RebindLines) {
