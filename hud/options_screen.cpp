@@ -275,6 +275,16 @@ void OptionsScreen::Update() {
     if (!listOpen && input::Input::GetButtonDown("cancel")) Close();
 }
 
+void OptionsScreen::LateUpdate() {
+    ui::RectTransform* p = panel.get();
+    ui::RectTransform* me = ui::RectOf(gameObject());
+    if (!p || !me || p->sizeDelta.x <= 0.f || p->sizeDelta.y <= 0.f) return;
+    const eng::Vec2 room = me->rect().size();
+    if (room.x <= 0.f || room.y <= 0.f) return;  // not laid out yet
+    const float fit = std::min({1.f, room.x / p->sizeDelta.x, room.y / p->sizeDelta.y});
+    if (std::fabs(p->transform()->localScale().x - fit) > 1e-3f) p->transform()->setLocalScale({fit, fit, 1.f});
+}
+
 // ---- row buttons ----
 
 void RebindButton::Awake() {

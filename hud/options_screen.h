@@ -28,6 +28,7 @@
 #include "platform/input/rebind.h"
 #include "platform/ui/events.h"
 #include "platform/ui/graphic.h"
+#include "platform/ui/rect_transform.h"
 #include "platform/ui/selectable.h"
 
 namespace hud_text {
@@ -67,6 +68,9 @@ public:
     // "Gamepad" button whose child "Label" shows the inputs.
     eng::Ref<eng::GameObject> rows;
     eng::Ref<ui::Text> statusText;
+    // The panel, shrunk to fit the room the screen has (a large UI scale, a small window), so
+    // its Back button and every setting stay on screen.
+    eng::Ref<ui::RectTransform> panel;
     bool hideOnClose = true;
     std::vector<ui::PersistentCall> onCloseCalls;
 
@@ -94,11 +98,12 @@ public:
     void OnDisable() override;
     void OnDestroy() override;
     void Update() override;
+    void LateUpdate() override;
 
     BOOST_DESCRIBE_CLASS(OptionsScreen, (eng::Component),
                          (pages, tabs, lookSensitivity, aimSensitivity, stickLookSensitivity, stickAimSensitivity,
                           invertY, tiltSource, graphics, vsync, fpsCap, painFlash, showFps, uiScale, palette, rows,
-                          statusText, hideOnClose, onCloseCalls, Open, Close, ShowControls, ShowLook, ShowDisplay,
+                          statusText, panel, hideOnClose, onCloseCalls, Open, Close, ShowControls, ShowLook, ShowDisplay,
                           ShowAccessibility, Refresh, BeginRebind, ResetToDefaults),
                          (), ())
 

@@ -331,6 +331,23 @@ TEST_F(OptionsScreenTest, TheFrameCapReachesTheWindow) {
     Corventa::UninstallOptionAppliers();
 }
 
+// With less room than the panel needs (a large UI scale, a small window) the panel shrinks to
+// fit, so Back stays on screen; with room enough it keeps its size.
+TEST_F(OptionsScreenTest, ThePanelShrinksToTheRoomItHas) {
+    auto* cv = canvas->GetComponent<ui::Canvas>();
+    cv->scaleMode = ui::ScaleMode::ConstantPixelSize;
+    cv->scaleFactor = 1.f;
+    ui::Screen::SetSize(750, 1880);  // half the panel's width
+    OptionsScreen* s = OpenScreen();
+    ASSERT_NE(s, nullptr);
+    Step(2);
+    EXPECT_NEAR(s->panel->transform()->localScale().x, 0.5f, 1e-3);
+    ui::Screen::SetSize(1920, 1080);
+    Step(2);
+    EXPECT_NEAR(s->panel->transform()->localScale().x, 1.f, 1e-3);
+    ui::Screen::SetSize(0, 0);
+}
+
 TEST(OptionsScreenText, RebindLines) {
     struct Case { const char* action; const char* input; input::RebindResult r; const char* line; };
     const Case cases[] = {

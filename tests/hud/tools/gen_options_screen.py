@@ -202,7 +202,7 @@ def screen():
         "fpsCap": P + "Display/FpsCap/Dropdown", "painFlash": P + "Display/PainFlash/Slider",
         "showFps": P + "Display/ShowFps/Toggle",
         "uiScale": P + "Accessibility/UiScale/Slider", "palette": P + "Accessibility/Palette/Dropdown",
-        "rows": P + "Controls/Rows", "statusText": "Panel/Status"}
+        "rows": P + "Controls/Rows", "statusText": "Panel/Status", "panel": "Panel"}
     return obj("OptionsScreen", [stretch(), {"type": "Image", "fields": {"color": [0, 0, 0, 0.7], "sprite": "white",
                                                                         "raycastTarget": True}},
                                  {"type": "OptionsScreen", "fields": fields}], [

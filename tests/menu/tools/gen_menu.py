@@ -298,9 +298,10 @@ def settings_screen():
             ":OptionsScreen.hideOnClose": False,
             ":OptionsScreen.onCloseCalls": [{"target": "MainMenu", "component": "MainMenuController",
                                              "method": "OnBackToMainMenu"}]}},
-        button("Sound", "", (-95, 40), (110, 110), [MENU + ("soundsBtnOnClick",)], color=PANEL, amin=(1, 0.5),
-               children=[image("Icon", (0, 0), (76, 76), WHITE, "sound_off")]),
-        text("SoundLabel", "Sound", (-95, -45), (160, 50), 32, amin=(1, 0.5)),
+        # In the free middle of the options panel's bottom row (the panel sits 60 lower).
+        button("Sound", "", (-60, -465), (90, 80), [MENU + ("soundsBtnOnClick",)], color=PANEL,
+               children=[image("Icon", (0, 0), (64, 64), WHITE, "sound_off")]),
+        text("SoundLabel", "Sound", (60, -465), (140, 60), 34, align="MiddleLeft"),
     ])
 
 
