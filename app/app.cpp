@@ -44,6 +44,8 @@
 namespace app {
 
 void RegisterUiScenarioSteps();  // scenario_ui.cpp
+void RegisterKeyScenarioSteps();  // scenario_keys.cpp
+void ApplyStartOptions(const Options& o);  // options_apply.cpp
 void ApplyCatalogueOptions(const Options& o);  // app_crosspromo.cpp
 
 using json = nlohmann::json;
@@ -191,6 +193,7 @@ int RunWorld(const Options& o) {
         std::fprintf(stderr, "corventa: could not open a window (try --headless)\n");
         return 1;
     }
+    ApplyStartOptions(o);
     if (window && o.monkeyEvents == 0) DesktopKeys::Install(world);  // F3 frame rate, F12 screenshot
 
     if (!SelectLevel(o)) return 2;
@@ -254,6 +257,7 @@ int RunWorld(const Options& o) {
     RunEnd end;
     if (!o.scenario.empty()) {
         RegisterUiScenarioSteps();
+        RegisterKeyScenarioSteps();
         Scenario sc;
         if (!sc.Load(o.scenario, err)) {
             std::fprintf(stderr, "corventa: %s\n", err.c_str());

@@ -135,6 +135,8 @@ std::optional<Options> ParseOptions(int argc, char** argv, std::string& error) {
     if (realSeconds >= 0) o.maxRealSeconds = realSeconds;
     if (o.soak) o.autoplay = true;
     o.vsync = !noVsync;
+    o.vsyncFlag = noVsync;
+    o.fpsCapFlag = cli.count("--fps-cap") > 0;
     if (windowed) o.fullscreen = false;
     return o;
 }

@@ -32,6 +32,7 @@ struct Options {
     bool fullscreen = false;     // --windowed wins over it
     bool vsync = true;
     int fpsCap = 0;
+    bool vsyncFlag = false, fpsCapFlag = false;  // given on the command line: beat the stored options
     int width = 1280, height = 720;
     bool verbose = false;
     uint64_t monkeyEvents = 0;   // random input events to send (0 = no monkey), seeded by `seed`

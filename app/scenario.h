@@ -54,6 +54,14 @@
 //     {"drag": "HUD/AimArea", "delta": [30, 0], "frames": 2}
 //     {"axis": "Horizontal", "value": 0}
 //     {"button": "fire", "down": false}
+// Keys and the mouse as the player's own events (in a window through SDL's queue, each taking
+// two frames to arrive): a key by its SDL name, pressed and released, or only pressed or
+// released with "down"; the mouse moved by [dx, dy] pixels (y up) with no button held, over
+// "frames".
+//     {"key": "R"}
+//     {"key": "Left Shift", "down": true}
+//     {"key": "Left Shift", "down": false}
+//     {"mouse_motion": [40, 0], "frames": 2}
 // Values and calls ("args" are checked against the method's parameters: numbers, whole
 // numbers, true/false, strings or null, enumeration names, object paths, asset names):
 //     {"set": "Player:FPSPlayer.hitPoints", "value": 80}

@@ -7,8 +7,6 @@
 
 namespace hud_text {
 
-namespace {
-// "nextWeapon" -> "Next weapon".
 std::string ActionTitle(std::string_view action) {
     std::string out;
     for (char c : action) {
@@ -26,7 +24,6 @@ std::string ActionTitle(std::string_view action) {
     return out;
 }
 
-// "mouse:Left" -> "Left mouse", "key:R" -> "R", "pad:RightTrigger" -> "RightTrigger".
 std::string InputTitle(std::string_view in) {
     if (in.rfind("mouse:", 0) == 0) return std::string(in.substr(6)) + " mouse";
     size_t colon = in.find(':');
@@ -36,20 +33,26 @@ std::string InputTitle(std::string_view in) {
 bool MenuOnly(std::string_view a) {
     return a == "submit" || a == "cancel" || a.rfind("ui", 0) == 0;
 }
-}  // namespace
 
-std::string BindingsList(const input::Bindings& b, bool gamepad) {
-    std::string out;
-    for (const auto& [action, inputs] : b.actions) {
-        if (MenuOnly(action)) continue;
-        std::string bound;
+std::string InputsOf(const input::Bindings& b, std::string_view action, bool gamepad) {
+    std::string bound;
+    for (const auto& [name, inputs] : b.actions) {
+        if (name != action) continue;
         for (const std::string& in : inputs) {
             if ((in.rfind("pad:", 0) == 0) != gamepad) continue;
             if (!bound.empty()) bound += ", ";
             bound += InputTitle(in);
         }
+    }
+    return bound.empty() ? "-" : bound;
+}
+
+std::string BindingsList(const input::Bindings& b, bool gamepad) {
+    std::string out;
+    for (const auto& [action, inputs] : b.actions) {
+        if (MenuOnly(action)) continue;
         if (!out.empty()) out += '\n';
-        out += ActionTitle(action) + ": " + (bound.empty() ? "-" : bound);
+        out += ActionTitle(action) + ": " + InputsOf(b, action, gamepad);
     }
     return out;
 }

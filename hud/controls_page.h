@@ -16,6 +16,14 @@ namespace hud_text {
 // has none there: "Jump: -"). Actions are in the order of the bindings; the menu-only actions
 // (submit, cancel, uiUp...) are left out.
 std::string BindingsList(const input::Bindings& b, bool gamepad);
+// "nextWeapon" -> "Next weapon".
+std::string ActionTitle(std::string_view action);
+// "mouse:Left" -> "Left mouse", "key:R" -> "R", "pad:RightTrigger" -> "RightTrigger".
+std::string InputTitle(std::string_view input);
+// The menu-only actions (submit, cancel, uiUp...), which the page and the remapping leave out.
+bool MenuOnly(std::string_view action);
+// The action's inputs of one device as the page writes them ("C, Left Ctrl"), "-" for none.
+std::string InputsOf(const input::Bindings& b, std::string_view action, bool gamepad);
 }  // namespace hud_text
 
 class ControlsPage : public eng::Component {

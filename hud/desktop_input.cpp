@@ -1,6 +1,7 @@
 #include "hud/desktop_input.h"
 
 #include "core/game_controller.h"
+#include "hud/options_screen.h"
 #include "hud/rfps_ui_controller.h"
 #include "platform/engine/time.h"
 #include "platform/input/input.h"
@@ -112,8 +113,8 @@ void DesktopInput::HudButtons(RFPSUIController* hud) {
     // The inventory and pause keys toggle, so they also work with their screen up.
     Handle(hud, "inventory", HudControl::Inventory, !uiTook);
 
-    // Pause toggles: a second press resumes.
-    if (!uiTook && Input::GetButtonDown("pause")) {
+    // Pause toggles: a second press resumes (an open options screen takes Escape itself).
+    if (!uiTook && Input::GetButtonDown("pause") && !OptionsScreen::AnyOpen()) {
         Paused* p = hud->_pause.get();
         if (p && p->gameObject()->activeInHierarchy()) p->OnResumeButtonClick();
         else hud->OnPauseButtonClick();

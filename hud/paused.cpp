@@ -1,5 +1,6 @@
 #include "hud/paused.h"
 
+#include "core/game_options.h"
 #include "hud/rfps_ui_controller.h"
 #include "platform/audio/audio.h"
 #include "platform/engine/log.h"
@@ -55,6 +56,7 @@ void Paused::OnSensitivityValueChanged() {
     ui::Slider* s = sensitivitySlider.get();
     if (!s) return;
     if (menuManager) menuManager->SensitivityValue(s->value);
-    if (SmoothMouseLook* look = LiveLook()) look->SetSensitiviy(s->value);
-    else eng::StoredSettings::SetFloat("Sensitivity", s->value);
+    Corventa::GameOptions o = Corventa::GameOptions::Load();
+    o.lookSensitivity = s->value;
+    o.Save();  // the look (and an open options screen) follow through GameOptions::changed
 }

@@ -7,6 +7,7 @@
 #include "hud/game_failed.h"
 #include "hud/paused.h"
 #include "hud/mini_map_link.h"
+#include "hud/options_screen.h"
 #include "hud/register_dialogs.h"
 #include "hud/rfps_ui_controller.h"
 #include "hud/start_message.h"
@@ -27,5 +28,7 @@ void RegisterHudTypes() {
     eng::Registry::RegisterComponent<GameFailed>("GameFailed");
     eng::Registry::RegisterComponent<Paused>("Paused");
     eng::Registry::RegisterComponent<ControlsPage>("ControlsPage");
+    eng::Registry::RegisterComponent<OptionsScreen>("OptionsScreen");
+    eng::Registry::RegisterComponent<RebindButton>("RebindButton");
     eng::Registry::RegisterComponent<Corventa::MiniMap::MiniMapLink>("MiniMapLink");
 }

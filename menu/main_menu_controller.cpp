@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include "core/game_options.h"
+#include "core/options_appliers.h"
 #include "core/globals.h"
 #include "core/level_progress.h"
 #include "core/rfps_sound_controller.h"
@@ -39,7 +41,7 @@ void MainMenuController::Start() {
     UpdateScore();
     // The drop-down shows the stored choice first, so applying it stores what was stored.
     if (ui::Dropdown* d = graphicsSettingsDropDown.get()) {
-        if (mainMenuManager) d->SetValueWithoutNotify(int(mainMenuManager->GetGraphicsSettingsLevel()));
+        d->SetValueWithoutNotify(Corventa::StoredGraphicsPreset());
         d->onValueChanged.Add<&MainMenuController::OnGraphicsValueChanged>(this);
     }
     SetUpGraphicsSettings();
@@ -84,7 +86,7 @@ void MainMenuController::OnAchievementsButtonClick() { OpenWithClick(screenIndex
 void MainMenuController::ExitGame() { OpenWithClick(screenIndex.exit); }
 
 void MainMenuController::OnSettingsButtonClick() {
-    if (ui::Slider* s = sensitivitySlider.get(); s && mainMenuManager) s->SetValue(mainMenuManager->SensitivityValue());
+    if (ui::Slider* s = sensitivitySlider.get()) s->SetValueWithoutNotify(Corventa::GameOptions::Load().lookSensitivity);
     OpenWithClick(screenIndex.settings);
 }
 
@@ -197,8 +199,14 @@ void MainMenuController::SetUpGraphicsSettings() {
 
 void MainMenuController::OnGraphicsValueChanged(int value) {
     if (value < 0 || value > 2) return;
-    if (mainMenuManager) mainMenuManager->SetGraphicsSettingsLevel(GraphicsSettings(value));
-    eng::Application::SetQualityLevel(value);
+    // The preset's one home is the options; their applier sets the renderer and the profile.
+    Corventa::GameOptions o = Corventa::GameOptions::Load();
+    if (o.graphics != value) {
+        o.graphics = value;
+        o.Save();
+    }
+    if (mainMenuManager && int(mainMenuManager->GetGraphicsSettingsLevel()) != value)
+        mainMenuManager->SetGraphicsSettingsLevel(GraphicsSettings(value));
 }
 
 void MainMenuController::SetSound() {
@@ -221,7 +229,12 @@ void MainMenuController::soundsBtnOnClick() {
 }
 
 void MainMenuController::OnSensitivityValueChanged() {
-    if (ui::Slider* s = sensitivitySlider.get(); s && mainMenuManager) mainMenuManager->SensitivityValue(s->value);
+    ui::Slider* s = sensitivitySlider.get();
+    if (!s) return;
+    if (mainMenuManager) mainMenuManager->SensitivityValue(s->value);
+    Corventa::GameOptions o = Corventa::GameOptions::Load();
+    o.lookSensitivity = s->value;
+    o.Save();
 }
 
 void MainMenuController::GiveStartRewardPopup() {

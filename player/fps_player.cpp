@@ -47,6 +47,7 @@ void FPSPlayer::Awake() {
 }
 
 void FPSPlayer::OnDestroy() {
+    Corventa::GameOptions::changed.Remove<&FPSPlayer::OnOptionsChanged>(this);
     anim::Animator::ClearViewPoint();
     UnsubscribeDialog();
     if (subscribedTimer_)
@@ -104,6 +105,7 @@ void FPSPlayer::WireComponents() {
 void FPSPlayer::Start() {
     // The player's choice of pain flash strength (0..1), kept with the other stored settings.
     painFlashScale = std::clamp(eng::StoredSettings::GetFloat("PainFlash", painFlashScale), 0.f, 1.f);
+    Corventa::GameOptions::changed.Add<&FPSPlayer::OnOptionsChanged>(this);
     // 1. Leave the prefab's root so the player, camera and effects stand on their own.
     if (removePrefabRoot) {
         if (eng::Transform* root = transform()->parent()) {

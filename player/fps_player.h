@@ -11,6 +11,7 @@
 
 #include <boost/describe.hpp>
 
+#include "core/game_options.h"
 #include "core/interfaces.h"
 #include "core/level_events.h"
 #include "platform/character/input.h"
@@ -149,6 +150,8 @@ public:
     // ---- aiming helpers and bullet time ----
     void UpdateHitTime() override;
     void StopBulletTime();
+    // A saved pain flash option applies at once (the options screen over the pause panel).
+    void OnOptionsChanged(const Corventa::GameOptions& o) { painFlashScale = o.painFlash; }
 
     character::Weapon* CurrentWeapon() const;
 

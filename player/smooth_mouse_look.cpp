@@ -16,9 +16,21 @@ float SmoothMouseLook::getSensitivity() const {
 }
 
 void SmoothMouseLook::SetSensitiviy(float value) {
-    sensitivity = sensitivityAmt = value;
-    eng::StoredSettings::SetFloat("Sensitivity", value);
+    Corventa::GameOptions o = Corventa::GameOptions::Load();
+    o.lookSensitivity = value;
+    o.Save();  // ApplyOptions follows through `changed`
+    sensitivity = sensitivityAmt = Corventa::GameOptions::Load().lookSensitivity;
 }
+
+void SmoothMouseLook::ApplyOptions(const Corventa::GameOptions& o) {
+    sensitivity = sensitivityAmt = o.lookSensitivity;
+    aimSensitivity = o.aimSensitivity;
+    stickLookSensitivity = o.stickLookSensitivity;
+    stickAimSensitivity = o.stickAimSensitivity;
+    invertVerticalLook = o.invertY;
+}
+
+void SmoothMouseLook::OnDestroy() { Corventa::GameOptions::changed.Remove<&SmoothMouseLook::ApplyOptions>(this); }
 
 void SmoothMouseLook::Start() {
     render::Camera* cam = render::Camera::main();
@@ -32,7 +44,8 @@ void SmoothMouseLook::Start() {
     if (auto* rb = GetComponent<phys::Rigidbody>()) rb->setFreezeRotation(true);
     eng::Vec3 e = transform()->eulerAngles();
     originalRotation = eng::Quat::Euler(e.x, e.y, 0.f);
-    sensitivity = sensitivityAmt = getSensitivity();
+    ApplyOptions(Corventa::GameOptions::Load());
+    Corventa::GameOptions::changed.Add<&SmoothMouseLook::ApplyOptions>(this);
     xQuaternion = yQuaternion = eng::Quat{};
     StartRoutine(LimitLater());
 }
@@ -62,12 +75,24 @@ void SmoothMouseLook::Update() {
 }
 
 void SmoothMouseLook::LookStep() {
+    // Degrees per unit of time scale this frame.
+    float turnX = 0.f, turnY = 0.f;
     if (OnUI) {
         mouseX = pointerX;
         mouseY = pointerY;
+        turnX = mouseX * sensitivityAmt;
+        turnY = mouseY * sensitivityAmt;
     } else {
-        mouseX = input::Input::GetAxis("Mouse X");
-        mouseY = input::Input::GetAxis("Mouse Y");
+        const input::Input::LookParts x = input::Input::GetLookAxis("Mouse X");
+        const input::Input::LookParts y = input::Input::GetLookAxis("Mouse Y");
+        const FPSPlayer* fps = FPSPlayerComponent.get();
+        const bool aiming = fps && fps->zoomed;
+        const float mouse = aiming ? aimSensitivity : sensitivityAmt;
+        const float stick = aiming ? stickAimSensitivity : stickLookSensitivity;
+        mouseX = x.mouse + x.stick + x.other;
+        mouseY = y.mouse + y.stick + y.other;
+        turnX = (x.mouse + x.other) * mouse + x.stick * stick;
+        turnY = (y.mouse + y.other) * mouse + y.stick * stick;
     }
     float ts = eng::Time::timeScale();
     float dt = eng::Time::deltaTime();
@@ -75,15 +100,15 @@ void SmoothMouseLook::LookStep() {
 
     float oldX = rotationX;
     if (!dzAiming) {
-        rotationX += mouseX * sensitivityAmt * ts;
-        if (invertVerticalLook) rotationY -= mouseY * sensitivityAmt * ts;
-        else rotationY += mouseY * sensitivityAmt * ts;
+        rotationX += turnX * ts;
+        if (invertVerticalLook) rotationY -= turnY * ts;
+        else rotationY += turnY * ts;
     }
-    if (recoilY > maximumY - mouseY * sensitivityAmt * ts) {
+    if (recoilY > maximumY - turnY * ts) {
         rotationY += recoilY;
         recoilY = 0.f;
     }
-    if (recoilX > maximumX - mouseX * sensitivityAmt * ts) {
+    if (recoilX > maximumX - turnX * ts) {
         rotationX += recoilX;
         recoilX = 0.f;
     }

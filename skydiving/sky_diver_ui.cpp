@@ -121,11 +121,16 @@ void SkyDiverUI::ShowTimerText(float timeSec, const std::string& description) {
 
 // ---- steering controls ----
 
+void TiltSteering::OnEnable() {
+    source = Corventa::GameOptions::Load().tiltSource;
+    Corventa::GameOptions::changed.Add<&TiltSteering::OnOptionsChanged>(this);
+}
+
 void TiltSteering::Update() {
     eng::Vec2 size = input::Input::windowSize();
     eng::Vec2 m = input::Input::mousePosition();
     // A mouse outside the window, or a window without focus, steers nothing: no tilt is level.
-    if (!input::Input::windowFocused() || size.x < 1.f || size.y < 1.f || m.x < 0 || m.y < 0 || m.x > size.x ||
+    if (source == Corventa::TiltSource::Gamepad || !input::Input::windowFocused() || size.x < 1.f || size.y < 1.f || m.x < 0 || m.y < 0 || m.x > size.x ||
         m.y > size.y) {
         ZeroAxes();
         return;
@@ -139,7 +144,10 @@ void TiltSteering::Update() {
     input::Input::SetVirtualAxis("Vertical", axis(size.y * 0.5f - m.y, size.y * 0.5f));
 }
 
-void TiltSteering::OnDisable() { ZeroAxes(); }
+void TiltSteering::OnDisable() {
+    Corventa::GameOptions::changed.Remove<&TiltSteering::OnOptionsChanged>(this);
+    ZeroAxes();
+}
 
 void TouchSteering::Awake() {
     if (auto* a = GetComponent<ui::DragArea>()) {

@@ -9,6 +9,7 @@
 
 #include <boost/describe.hpp>
 
+#include "core/game_options.h"
 #include "platform/engine/math.h"
 #include "platform/engine/object.h"
 #include "platform/engine/reflect.h"
@@ -70,13 +71,19 @@ private:
 // Tilt on the desktop, where there is no accelerometer: the mouse's offset from the middle of the
 // window tilts the diver (full tilt at `range` of the half window), while the pointer is inside
 // the window; a gamepad's left stick feeds the same axes by itself. Zeroes both axes when hidden.
+// With the sky-dive tilt option on the gamepad, the mouse tilts nothing (only the stick steers).
 class TiltSteering : public eng::Component {
 public:
     float range = 0.6f;
     float deadZone = 0.06f;
+    Corventa::TiltSource source = Corventa::TiltSource::Mouse;  // the option, followed while shown
     void Update() override;
+    void OnEnable() override;
     void OnDisable() override;
     BOOST_DESCRIBE_CLASS(TiltSteering, (eng::Component), (range, deadZone), (), ())
+
+private:
+    void OnOptionsChanged(const Corventa::GameOptions& o) { source = o.tiltSource; }
 };
 
 // Touch steering: press anywhere on the area and slide; the offset from where the finger went

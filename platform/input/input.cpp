@@ -16,6 +16,7 @@
 #include "platform/engine/log.h"
 #include "platform/engine/settings.h"
 #include "platform/engine/time.h"
+#include "platform/input/capture.h"
 #include "platform/input/rebind.h"
 #include "platform/input/register.h"
 
@@ -133,6 +134,12 @@ struct State {
 
     std::function<void(const PointerEvent&)> pointerListener;
     std::vector<SDL_GameController*> pads;
+
+    // The "press a key" capture (capture.h).
+    CaptureState capture = CaptureState::Idle;
+    Device captureDevice = Device::KeyboardMouse;
+    std::string captured;
+    std::array<bool, 2200> swallowed{};  // pressed into a capture: its release is swallowed too
 };
 
 State& S() {
@@ -185,14 +192,61 @@ void Refresh() {
     }
 }
 
-void SetSource(int id, bool on) {
+// The bindings name of a source id ("key:F", "mouse:Left", "pad:A"), "" when it has none.
+std::string SourceName(int id) {
+    if (id >= kKeyBase && id < kKeyBase + kNumKeys) {
+        const char* n = SDL_GetScancodeName(SDL_Scancode(id - kKeyBase));
+        if (!n || !*n) return {};
+        std::string name = std::string("key:") + n, why;
+        return ParseSource(name, why) == id ? name : std::string();  // only names that read back
+    }
+    if (id >= kMouseBase && id < kMouseBase + kNumMouse) return std::string("mouse:") + kMouseNames[id - kMouseBase];
+    if (id == kTriggerBase + 0) return "pad:LeftTrigger";
+    if (id == kTriggerBase + 1) return "pad:RightTrigger";
+    for (auto& b : kPadButtons)
+        if (id == kPadBase + b.id) return std::string("pad:") + b.name;
+    return {};
+}
+
+// A waiting capture takes a new press of its device (and Escape, which cancels it). True when
+// the change was swallowed: neither it nor, later, the release of what it swallowed is seen.
+bool Captures(int id, bool on) {
     State& s = S();
-    if (id < 0 || id >= int(s.live.size())) return;
-    if (s.live[size_t(id)] == on) return;
+    if (!on) {
+        if (!s.swallowed[size_t(id)]) return false;
+        s.swallowed[size_t(id)] = false;
+        return true;
+    }
+    // A trigger reports "on" again with every axis motion while held: still the swallowed pull.
+    if (s.swallowed[size_t(id)] && id >= kTriggerBase) return true;
+    s.swallowed[size_t(id)] = false;  // a release we never saw (focus lost): this press is new
+    if (s.capture != CaptureState::Waiting || s.live[size_t(id)]) return false;
+    if (id == kKeyBase + SDL_SCANCODE_ESCAPE) {
+        s.capture = CaptureState::Cancelled;
+        s.swallowed[size_t(id)] = true;
+        return true;
+    }
+    const bool pad = id >= kPadBase;
+    if (pad != (s.captureDevice == Device::Gamepad)) return false;
+    std::string name = SourceName(id);
+    if (name.empty()) return false;  // a key with no name cannot be bound: keep waiting
+    s.captured = std::move(name);
+    s.capture = CaptureState::Captured;
+    s.swallowed[size_t(id)] = true;
+    return true;
+}
+
+// Returns false when a capture swallowed the change.
+bool SetSource(int id, bool on) {
+    State& s = S();
+    if (id < 0 || id >= int(s.live.size())) return true;
+    if (Captures(id, on)) return false;
+    if (s.live[size_t(id)] == on) return true;
     s.live[size_t(id)] = on;
     if (on) s.pressedSince[size_t(id)] = 1; else s.releasedSince[size_t(id)] = 1;
     EnsureLoaded();
     Refresh();
+    return true;
 }
 
 void Emit(int id, PointerPhase phase, Vec2 pos, Vec2 scroll = {}) {
@@ -246,15 +300,26 @@ float Strongest(std::initializer_list<float> vals) {
     return best;
 }
 
+Input::LookParts LookAxis(std::string_view name) {
+    State& s = S();
+    const AxisState* a = FindAxis(name);
+    Input::LookParts p;
+    if (auto it = s.virtualAxes.find(name); it != s.virtualAxes.end()) p.other = it->second;
+    if (name == "Mouse X" || name == "Mouse Y") {
+        p.mouse = (name == "Mouse X" ? s.mouseDelta.x : s.mouseDelta.y) * s.bindings.mouseSensitivity;
+        p.stick = a ? StickValue(a->stick) * s.bindings.stickLookSpeed * eng::Time::unscaledDeltaTime() : 0.f;
+    }
+    return p;
+}
+
 float AxisValue(std::string_view name, bool raw) {
     State& s = S();
     const AxisState* a = FindAxis(name);
     float virt = 0;
     if (auto it = s.virtualAxes.find(name); it != s.virtualAxes.end()) virt = it->second;
     if (name == "Mouse X" || name == "Mouse Y") {
-        float mouse = (name == "Mouse X" ? s.mouseDelta.x : s.mouseDelta.y) * s.bindings.mouseSensitivity;
-        float stick = a ? StickValue(a->stick) * s.bindings.stickLookSpeed * eng::Time::unscaledDeltaTime() : 0.f;
-        return mouse + stick + virt;
+        Input::LookParts p = LookAxis(name);
+        return p.mouse + p.stick + p.other;
     }
     if (!a) return virt;
     float keys = raw ? a->keysRaw : a->smoothed;
@@ -391,6 +456,7 @@ bool Bindings::FromJson(const nlohmann::json& j, Bindings& out, std::string& pro
 
 float Input::GetAxis(std::string_view name) { return AxisValue(name, false); }
 float Input::GetAxisRaw(std::string_view name) { return AxisValue(name, true); }
+Input::LookParts Input::GetLookAxis(std::string_view name) { return LookAxis(name); }
 
 bool Input::GetButton(std::string_view action) {
     const ActionState* a = FindAction(action);
@@ -481,7 +547,7 @@ void Input::HandleEvent(const SDL_Event& e) {
                 : e.button.button == SDL_BUTTON_X2     ? 4 : -1;
         if (b < 0) break;
         bool down = e.type == SDL_MOUSEBUTTONDOWN;
-        SetSource(kMouseBase + b, down);
+        if (!SetSource(kMouseBase + b, down)) break;  // pressed into a capture: not a click
         if (s.pointerCaptured) break;  // the buttons are actions only: no widget is clicked
         s.mousePosLive = {float(e.button.x), Height() - float(e.button.y)};
         if (b == 0) Emit(-1, down ? PointerPhase::Down : PointerPhase::Up, s.mousePosLive);
@@ -692,6 +758,7 @@ void Input::SetBindings(Bindings b) {
 
 void Input::ReleaseAll() {
     State& s = S();
+    s.swallowed.fill(false);
     for (size_t i = 0; i < s.live.size(); ++i)
         if (s.live[i]) { s.live[i] = false; s.releasedSince[i] = 1; }
     for (auto& a : s.actions) a.simulated = false;
@@ -718,6 +785,27 @@ void Input::Reset() {
     s = State();
     s.pointerListener = std::move(listener);
 }
+
+void BeginCapture(Device device) {
+    State& s = S();
+    s.capture = CaptureState::Waiting;
+    s.captureDevice = device;
+    s.captured.clear();
+}
+
+void CancelCapture() {
+    if (S().capture == CaptureState::Waiting) S().capture = CaptureState::Cancelled;
+}
+
+CaptureState PollCapture(std::string& inputName) {
+    State& s = S();
+    CaptureState st = s.capture;
+    if (st == CaptureState::Captured) inputName = s.captured;
+    if (st == CaptureState::Captured || st == CaptureState::Cancelled) s.capture = CaptureState::Idle;
+    return st;
+}
+
+bool capturing() { return S().capture == CaptureState::Waiting; }
 
 void Input::InitDevices() {
     if (!SDL_WasInit(SDL_INIT_VIDEO)) return;  // headless: no devices

@@ -98,6 +98,15 @@ public:
     // ---- reading (game code) ----
     static float GetAxis(std::string_view name);
     static float GetAxisRaw(std::string_view name);
+    // "Mouse X" or "Mouse Y" split by where it came from, for a look that turns the mouse and the
+    // stick by different sensitivities: GetAxis is the sum of the three. Other names: `other`
+    // only (their virtual value).
+    struct LookParts {
+        float mouse = 0.f;  // this frame's motion in pixels times mouseSensitivity
+        float stick = 0.f;  // the right stick times stickLookSpeed times the unscaled frame time
+        float other = 0.f;  // the virtual value (widgets, scenarios, the autopilot)
+    };
+    static LookParts GetLookAxis(std::string_view name);
     static bool GetButton(std::string_view action);      // held now
     static bool GetButtonDown(std::string_view action);  // went down this frame
     static bool GetButtonUp(std::string_view action);    // went up this frame

@@ -1,5 +1,8 @@
 // The shipped gameplay scene: its HUD is wired to the hub, the player and the mini map, the
 // briefing opens with a target the waves can reach, and its start button closes it.
+#include <unistd.h>
+
+#include <filesystem>
 #include <functional>
 
 #include <gtest/gtest.h>
@@ -199,7 +202,13 @@ TEST_F(GameplaySceneTest, TheWeaponIconAndRoundsFollowEveryChange) {
 // One home for the look sensitivity: the pause panel's "Look" slider sets what the look turns
 // by, and a replay (a fresh scene) keeps it, the slider showing it when the panel opens again.
 TEST_F(GameplaySceneTest, ThePauseSliderSetsTheLookSensitivityKeptAcrossAReplay) {
-    eng::StoredSettings::DeleteKey("Sensitivity");
+    // A store of its own, and the level started on it: other test programs share the default one.
+    const std::string dir = std::string(CORVENTA_BINARY_DIR) + "/testdata/pause_slider_" + std::to_string(::getpid());
+    std::filesystem::remove_all(dir);
+    eng::StoredSettings::SetDataDir(dir);
+    ASSERT_TRUE(world.LoadSceneNow("Gameplay"));
+    for (int i = 0; i < 30; ++i) world.Step(1.f / 60);
+    hud = Corventa::GameController::Instance()->uiController.get();
     ASSERT_TRUE(ui::EventSystem::Current()->Click(hud->startMessage->transform()->Path() + "/Start"));
     for (int i = 0; i < 30; ++i) world.Step(1.f / 60);
     hud->OnPauseButtonClick();
@@ -223,7 +232,8 @@ TEST_F(GameplaySceneTest, ThePauseSliderSetsTheLookSensitivityKeptAcrossAReplay)
     world.Step(1.f / 60);
     EXPECT_FLOAT_EQ(hud->_pause->sensitivitySlider->value, 7.5f);
     hud->_pause->DeActive();
-    eng::StoredSettings::DeleteKey("Sensitivity");
+    eng::StoredSettings::SetDataDir("");
+    std::filesystem::remove_all(dir);
 }
 
 TEST(PainFlash, ScaledByTheHitAndTheOption) {

@@ -1,6 +1,10 @@
 // The look component, the aim area, the head bob and the movement helpers.
 #include "player_range.h"
 
+#include <SDL.h>
+
+#include "core/game_options.h"
+
 #include "player/player_move.h"
 #include "player/aim_area.h"
 #include "platform/zombie/touchpad_settings.h"
@@ -129,6 +133,69 @@ TEST_F(LookTest, AimAreaDragFollowsTheStoredTouchpadSensitivities) {
         Step(1);
         EXPECT_FLOAT_EQ(look->pointerX, c.pointerX);
         aim->OnEndDrag(e);
+        Step(1);
+    }
+}
+
+// The options reach the look: the mouse turns by the look sensitivity (the aim one while aiming
+// down the sights), the right stick by the stick ones, and invert Y flips the pitch of both.
+TEST_F(LookTest, MouseAndStickTurnByTheirOwnOptionsAndInvertYFlipsThePitch) {
+    input::Install(*world);
+    auto* fps = world->CreateObject("Player")->AddComponent<FPSPlayer>();
+    fps->removePrefabRoot = false;
+    look->FPSPlayerComponent = fps;
+    look->OnUI = false;
+    Step(1);  // the player starts
+    Corventa::GameOptions o;
+    o.lookSensitivity = 5.f;
+    o.aimSensitivity = 1.f;
+    o.stickLookSensitivity = 8.f;
+    o.stickAimSensitivity = 3.f;
+    o.Save();
+    EXPECT_FLOAT_EQ(look->sensitivityAmt, 5.f) << "a saved option reaches a running look";
+    o.painFlash = 0.3f;
+    o.Save();
+    EXPECT_FLOAT_EQ(fps->painFlashScale, 0.3f) << "and the player's pain flash";
+    const float stickUnit = 15.f / 60.f;  // full tilt: stickLookSpeed x one frame
+    struct Case { const char* what; bool stick, zoomed, invert; float degrees; };
+    const Case cases[] = {
+        {"mouse", false, false, false, 5.f},
+        {"mouse aiming", false, true, false, 1.f},
+        {"mouse inverted", false, false, true, 5.f},
+        {"stick", true, false, false, 8.f * stickUnit},
+        {"stick aiming", true, true, false, 3.f * stickUnit},
+        {"stick inverted aiming", true, true, true, 3.f * stickUnit},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        o.invertY = c.invert;
+        o.Save();
+        fps->zoomed = c.zoomed;
+        look->rotationX = look->rotationY = 0.f;
+        SDL_Event e{};
+        if (c.stick) {
+            e.type = SDL_CONTROLLERAXISMOTION;
+            e.caxis.axis = SDL_CONTROLLER_AXIS_RIGHTX;
+            e.caxis.value = 32767;
+            input::Input::HandleEvent(e);
+            e.caxis.axis = SDL_CONTROLLER_AXIS_RIGHTY;
+            e.caxis.value = -32767;  // pushed up
+            input::Input::HandleEvent(e);
+        } else {
+            e.type = SDL_MOUSEMOTION;
+            e.motion.xrel = 10;   // one unit of "Mouse X" at the default 0.1
+            e.motion.yrel = -10;  // up
+            input::Input::HandleEvent(e);
+        }
+        Step(1);
+        EXPECT_NEAR(look->rotationX, c.degrees, 1e-3);
+        EXPECT_NEAR(look->rotationY, c.invert ? -c.degrees : c.degrees, 1e-3);
+        if (c.stick) {
+            e.caxis.value = 0;
+            input::Input::HandleEvent(e);
+            e.caxis.axis = SDL_CONTROLLER_AXIS_RIGHTX;
+            input::Input::HandleEvent(e);
+        }
         Step(1);
     }
 }

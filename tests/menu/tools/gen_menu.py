@@ -302,34 +302,23 @@ def mission_screen():
         "selectedText": f"{S}Mission/Selected"}}], first="Play", cancel="Back")
 
 
+OPTIONS = f"{S}Settings/Options/Panel/Pages/"
+
+
 def settings_screen():
+    # The options screen the pause panel opens too; its Back (and Escape) returns to the menu.
     return screen("Settings", [
-        heading("SETTINGS"),
-        text("SoundLabel", "Sound", (-300, 180), (400, 80), 44, align="MiddleLeft"),
-        button("Sound", "", (200, 180), (120, 120), [MENU + ("soundsBtnOnClick",)], color=PANEL,
-               children=[image("Icon", (0, 0), (80, 80), WHITE, "sound_off")]),
-        text("SensLabel", "Look sensitivity", (-300, 40), (400, 80), 44, align="MiddleLeft"),
-        obj("Sensitivity", [rt((250, 40), (500, 40)), {"type": "Image", "fields": {"color": [1, 1, 1, 0.2],
-                                                                                      "sprite": "rounded_panel",
-                                                                                      "type": "Sliced",
-                                                                                      "raycastTarget": True}},
-                            {"type": "Slider", "fields": {"minValue": 0.1, "maxValue": 3, "value": 1,
-                                                          "fillRect": f"{S}Settings/Sensitivity/Fill",
-                                                          "handleRect": f"{S}Settings/Sensitivity/Handle",
-                                                          "onValueChangedCalls": [
-                                                              {"target": "MainMenu", "component": "MainMenuController",
-                                                               "method": "OnSensitivityValueChanged"}]}}], [
-            image("Fill", (0, 0), (0, 0), [0.3, 0.8, 0.35, 1], "rounded_panel", amin=(0, 0)),
-            image("Handle", (0, 0), (50, 60), WHITE, "rounded_panel")]),
-        text("GraphicsLabel", "Graphics", (-300, -100), (400, 80), 44, align="MiddleLeft"),
-        obj("Graphics", [rt((250, -100), (500, 90)), {"type": "Image", "fields": {"color": PANEL, "sprite": "rounded_panel",
-                                                                                  "type": "Sliced", "raycastTarget": True}},
-                         {"type": "Dropdown", "fields": {"captionText": f"{S}Settings/Graphics/Caption",
-                                                         "options": [{"text": "Low"}, {"text": "Medium"}, {"text": "High"}],
-                                                         "value": 1}}],
-            [text("Caption", "Medium", (0, 0), (460, 80), 40)]),
-        back(),
-    ], cancel="Back")
+        {"prefab": "OptionsScreen", "name": "Options", "overrides": {
+            ":RectTransform.anchoredPosition": [0, -60],
+            ":Image.color": [0, 0, 0, 0],
+            ":OptionsScreen.hideOnClose": False,
+            ":OptionsScreen.onCloseCalls": [{"target": "MainMenu", "component": "MainMenuController",
+                                             "method": "OnBackToMainMenu"}]}},
+        # In the free middle of the options panel's bottom row (the panel sits 60 lower).
+        button("Sound", "", (-60, -465), (90, 80), [MENU + ("soundsBtnOnClick",)], color=PANEL,
+               children=[image("Icon", (0, 0), (64, 64), WHITE, "sound_off")]),
+        text("SoundLabel", "Sound", (60, -465), (140, 60), 34, align="MiddleLeft"),
+    ])
 
 
 def store_screen():
@@ -462,9 +451,9 @@ def scene():
         "screens": entries, "topBar": "Menu/TopBar", "totalDollarsText": "Menu/TopBar/Cash/Value",
         "totalScoreText": "Menu/TopBar/Score/Value", "currencyParent": "Menu/TopBar/Cash",
         "welcomeMsgObj": "Menu/Welcome", "currencyToAdObj": "Menu/FlyingCash", "soundsImg": f"{S}Settings/Sound/Icon",
-        "sensitivitySlider": f"{S}Settings/Sensitivity", "MessageText": "Menu/Message",
+        "sensitivitySlider": OPTIONS + "Look/LookSensitivity/Slider", "MessageText": "Menu/Message",
         "levelBtns": [f"{S}Main/Levels/Level{n}" for n in range(1, LEVELS + 1)],
-        "mainMenuManager": "MainMenuManager", "graphicsSettingsDropDown": f"{S}Settings/Graphics",
+        "mainMenuManager": "MainMenuManager", "graphicsSettingsDropDown": OPTIONS + "Display/Graphics/Dropdown",
         "normalColor": PANEL, "selectedColor": [0.75, 0.6, 0.2, 1]}}
     return {"comment": "The main menu (build number 1). Written by tests/menu/tools/gen_menu.py.",
             "settings": {},
