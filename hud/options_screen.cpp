@@ -267,12 +267,10 @@ void OptionsScreen::Update() {
             EndCapture("");
             break;
         }
-        listOpenLastFrame_ = ListOpen();
         return;  // the Escape that cancels a capture closes nothing
     }
-    const bool listOpen = ListOpen() || listOpenLastFrame_;
-    listOpenLastFrame_ = ListOpen();
-    if (!listOpen && input::Input::GetButtonDown("cancel")) Close();
+    // Escape and B reach the Back button through the screen's focus scope (an open list takes
+    // them first), so there is one way back and it fires once.
 }
 
 void OptionsScreen::LateUpdate() {

@@ -124,7 +124,6 @@ private:
 
     std::string captureAction_;
     bool captureGamepad_ = false;
-    bool listOpenLastFrame_ = false;
     bool showing_ = false;  // writing widgets: their change handlers save nothing
     bool counted_ = false;
     int page_ = 0;

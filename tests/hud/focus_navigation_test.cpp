@@ -159,6 +159,36 @@ TEST_F(FocusNavigationTest, PauseByKeysAloneAndBackWithoutACrouchOrASecondPause)
     Step();
 }
 
+// The options screen over the pause panel is the top scope: Escape closes it alone (the pause
+// panel stays up and takes the keys again), and the next Escape resumes.
+TEST_F(FocusNavigationTest, EscapeClosesTheOptionsOverThePausePanelAndThenResumes) {
+    StartByKeyboard();
+    Key(SDL_SCANCODE_ESCAPE, true);
+    Step();
+    Key(SDL_SCANCODE_ESCAPE, false);
+    Step(30);
+    ASSERT_TRUE(PauseUp());
+    const std::string pause = hud->_pause->transform()->Path();
+    ASSERT_TRUE(es->Click(pause + "/Content/Options"));
+    Step(2);
+    eng::Transform* options = hud->_pause->transform()->Find("Options");
+    ASSERT_NE(options, nullptr);
+    ASSERT_TRUE(options->gameObject()->activeInHierarchy());
+    EXPECT_EQ(Focused().rfind(options->Path() + "/", 0), 0u) << "the options screen has the keys: " << Focused();
+    Key(SDL_SCANCODE_ESCAPE, true);
+    Step();
+    Key(SDL_SCANCODE_ESCAPE, false);
+    Step(5);
+    EXPECT_FALSE(options->gameObject()->activeInHierarchy()) << "Escape did not close the options";
+    ASSERT_TRUE(PauseUp()) << "the Escape that closed the options also resumed";
+    EXPECT_EQ(Focused().rfind(pause + "/Content/", 0), 0u) << Focused();
+    Key(SDL_SCANCODE_ESCAPE, true);
+    Step();
+    Key(SDL_SCANCODE_ESCAPE, false);
+    Step(5);
+    EXPECT_FALSE(PauseUp());
+}
+
 // The negative answer is the dialog's way back: Escape gives it and does not also pause.
 class Answers : public eng::Component {
 public:

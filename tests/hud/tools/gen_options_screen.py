@@ -205,7 +205,11 @@ def screen():
         "rows": P + "Controls/Rows", "statusText": "Panel/Status", "panel": "Panel"}
     return obj("OptionsScreen", [stretch(), {"type": "Image", "fields": {"color": [0, 0, 0, 0.7], "sprite": "white",
                                                                         "raycastTarget": True}},
-                                 {"type": "OptionsScreen", "fields": fields}], [
+                                 {"type": "OptionsScreen", "fields": fields},
+                                 # Keys and the pad stay on this screen while it is up; B / Escape
+                                 # is its Back button.
+                                 {"type": "FocusScope", "fields": {"firstSelected": "Panel/Tabs/Controls",
+                                                                   "cancelButton": "Panel/Back"}}], [
         obj("Panel", [rt((0, 0), (1500, 940)), panel_image(PANEL)], [
             text("Title", "OPTIONS", (0, 415), (800, 84), 60, GOLD, bold=True),
             obj("Tabs", [stretch()], tabs),
