@@ -11,6 +11,7 @@
 
 #include <boost/describe.hpp>
 
+#include "core/game_options.h"
 #include "core/interfaces.h"
 #include "core/level_events.h"
 #include "platform/character/input.h"
@@ -193,6 +194,8 @@ private:
     void SetNeedAlert(Corventa::Vital v, bool isAlert);
 
     void WireComponents();
+    // A new palette recolours the reticle, the hit marker and the health display at once.
+    void OptionsChanged(const Corventa::GameOptions& o);
     void ShowHealthValue(bool colour);
     void ShowNeed(Corventa::Controller::UIElement* e, float value, float max, bool colour);
     void PlayPainSound(audio::AudioClip* c);
@@ -209,4 +212,5 @@ private:
     eng::Event<>* dialogYes_ = nullptr;   // the dialog's process-wide button events
     eng::Event<>* dialogNo_ = nullptr;
     bool subscribedDialog_ = false, subscribedTimer_ = false;
+    Corventa::ColourPalette palette_ = Corventa::ColourPalette::Standard;
 };
