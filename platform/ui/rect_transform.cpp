@@ -210,21 +210,30 @@ float UiScale::Fit(float requested, const std::vector<Box>& boxes, Vec2 unitsAtO
             for (auto& c : conds)
                 if (HoldsAtOne(c[0], c[1], u)) cap = std::min(cap, MaxScaleFor(c[0], c[1], u));
         }
-    // (2) Apart: on some axis one ends before the other begins, as at scale 1.
-    for (size_t i = 0; i < boxes.size(); ++i)
-        for (size_t j = i + 1; j < boxes.size(); ++j) {
-            const Box& a = boxes[i];
-            const Box& b = boxes[j];
-            float best = -1.f;  // the largest scale one of the separations lasts to
-            for (int k = 0; k < 2; ++k) {
-                float u = Axis(unitsAtOne, k);
-                const float conds[2][2] = {{Axis(b.loC, k) - Axis(a.hiC, k), Axis(b.lo0, k) - Axis(a.hi0, k)},
-                                           {Axis(a.loC, k) - Axis(b.hiC, k), Axis(a.lo0, k) - Axis(b.hi0, k)}};
-                for (auto& c : conds)
-                    if (HoldsAtOne(c[0], c[1], u)) best = std::max(best, MaxScaleFor(c[0], c[1], u));
-            }
-            if (best >= 0) cap = std::min(cap, best);  // best < 0: they overlap at 1 already
+    // (2) Apart: on some axis one ends before the other begins, as at scale 1. The largest
+    // scale one of the separations lasts to; negative when they overlap at 1.
+    auto apartUpTo = [&](const Box& a, const Box& b) {
+        float best = -1.f;
+        for (int k = 0; k < 2; ++k) {
+            float u = Axis(unitsAtOne, k);
+            const float conds[2][2] = {{Axis(b.loC, k) - Axis(a.hiC, k), Axis(b.lo0, k) - Axis(a.hi0, k)},
+                                       {Axis(a.loC, k) - Axis(b.hiC, k), Axis(a.lo0, k) - Axis(b.hi0, k)}};
+            for (auto& c : conds)
+                if (HoldsAtOne(c[0], c[1], u)) best = std::max(best, MaxScaleFor(c[0], c[1], u));
         }
+        return best;
+    };
+    // Covers (over another widget at 1, or stretched over the canvas) may lie over anything.
+    auto stretched = [](const Box& b) { return b.loC.x == 0 && b.loC.y == 0 && b.hiC.x == 1 && b.hiC.y == 1; };
+    std::vector<char> cover(boxes.size(), 0);
+    for (size_t i = 0; i < boxes.size(); ++i) {
+        if (stretched(boxes[i])) { cover[i] = 1; continue; }
+        for (size_t j = 0; j < boxes.size() && !cover[i]; ++j)
+            if (j != i && !stretched(boxes[j]) && apartUpTo(boxes[i], boxes[j]) < 0) cover[i] = 1;
+    }
+    for (size_t i = 0; i < boxes.size(); ++i)
+        for (size_t j = i + 1; j < boxes.size(); ++j)
+            if (!cover[i] && !cover[j]) cap = std::min(cap, apartUpTo(boxes[i], boxes[j]));
     return std::clamp(cap, 1.f, requested);
 }
 

@@ -145,8 +145,10 @@ BOOST_DESCRIBE_ENUM(ScaleMode, ConstantPixelSize, ScaleWithScreenSize)
 // grow into those of the next. So a scale above 1 is reduced, per canvas, to the largest at
 // which (1) no shown top-level widget (an active direct child of the canvas) that is inside the
 // screen at scale 1 reaches past an edge, and (2) no two shown top-level widgets that are apart
-// at scale 1 come to overlap. It never goes below 1, and a scale at or below 1 is used as asked
-// (it only adds room). The touch HUD at 16:9 is dense: 2x gives about 1.2x there (the right
+// at scale 1 come to overlap. A widget that already lies over another at scale 1 (a briefing or
+// dialog over the HUD, the hit marker on the crosshair) or stretches over the whole canvas is a
+// cover: it only has to stay on the screen. The scale never goes below 1, and a scale at or
+// below 1 is used as asked (it only adds room). The touch HUD at 16:9 is dense: 2x gives about 1.2x there (the right
 // column's top and bottom buttons meet), less at 4:3 (800x600). The fit is worked out again
 // when the request, the screen or the set of shown top-level widgets changes (a panel opening
 // may change it), not when a widget merely moves (tweens do not make it jump).

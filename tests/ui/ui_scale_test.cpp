@@ -48,6 +48,16 @@ TEST(UiScaleFit, ReducesOnlyWhatWouldLeaveTheScreenOrOverlap) {
          {PointBox({0, 0}, {100, 100}, {200, 200}), PointBox({0, 1}, {100, -100}, {200, 200})}, 1.8f},
         {"overlapping at 1 sets no limit", 2.f,
          {PointBox({0.5f, 0.5f}, {}, {100, 100}), PointBox({0.5f, 0.5f}, {}, {50, 50})}, 2.f},
+        // The centred panel lies over the small centred widget at 1, so it is a cover: it may
+        // grow over the corner widget (apart up to 1.6) and stops only at the screen's height.
+        {"a cover may lie over other widgets", 4.f,
+         {PointBox({0, 0}, {100, 100}, {200, 200}), PointBox({0.5f, 0.5f}, {}, {400, 400}),
+          PointBox({0.5f, 0.5f}, {}, {50, 50})}, 1.8f},
+        {"without the cover it may not", 4.f,
+         {PointBox({0, 0}, {100, 100}, {200, 200}), PointBox({0.5f, 0.5f}, {}, {400, 400})}, 1.6f},
+        {"a stretched overlay is a cover", 4.f,
+         {PointBox({0, 0}, {100, 100}, {200, 200}), PointBox({0.5f, 0.5f}, {}, {400, 400}),
+          {{0, 0}, {0, 0}, {1, 1}, {0, 0}}}, 1.6f},
         // Slid out above the screen (a briefing before it drops in) and wider than it: its
         // edges past the screen at 1 set no limit; its bottom edge only rises.
         {"edges past the screen at 1 set no limit", 2.f, {PointBox({0.5f, 0.5f}, {0, 800}, {1400, 640})}, 2.f},
