@@ -223,13 +223,14 @@ float UiScale::Fit(float requested, const std::vector<Box>& boxes, Vec2 unitsAtO
         }
         return best;
     };
-    // Covers (over another widget at 1, or stretched over the canvas) may lie over anything.
+    // Covers (drawn over an earlier widget at 1, or stretched over the canvas) may lie over
+    // anything.
     auto stretched = [](const Box& b) { return b.loC.x == 0 && b.loC.y == 0 && b.hiC.x == 1 && b.hiC.y == 1; };
     std::vector<char> cover(boxes.size(), 0);
     for (size_t i = 0; i < boxes.size(); ++i) {
         if (stretched(boxes[i])) { cover[i] = 1; continue; }
-        for (size_t j = 0; j < boxes.size() && !cover[i]; ++j)
-            if (j != i && !stretched(boxes[j]) && apartUpTo(boxes[i], boxes[j]) < 0) cover[i] = 1;
+        for (size_t j = 0; j < i && !cover[i]; ++j)
+            if (!stretched(boxes[j]) && apartUpTo(boxes[i], boxes[j]) < 0) cover[i] = 1;
     }
     for (size_t i = 0; i < boxes.size(); ++i)
         for (size_t j = i + 1; j < boxes.size(); ++j)
@@ -240,22 +241,26 @@ float UiScale::Fit(float requested, const std::vector<Box>& boxes, Vec2 unitsAtO
 float Canvas::EffectiveUiScale() const {
     float requested = UiScale::Get();
     if (!(requested > 1.f)) return requested;
-    // What is shown now: the active direct children with a rect.
-    std::vector<RectTransform*> shown;
+    // What is shown now: the active direct children with a rect, and the children of those
+    // that only stretch over the whole canvas (a dialog's backdrop holding its panel).
+    std::vector<UiScale::Box> boxes;
     size_t key = 1469598103934665603ull;
-    for (eng::Transform* ch : transform()->children()) {
-        eng::GameObject* go = ch->gameObject();
-        if (!go->activeSelf() || go->isDestroying()) continue;
-        if (RectTransform* rt = RectOf(go)) {
-            shown.push_back(rt);
+    auto collect = [&](auto& self, eng::Transform* parent, int depth) -> void {
+        for (eng::Transform* ch : parent->children()) {
+            eng::GameObject* go = ch->gameObject();
+            if (!go->activeSelf() || go->isDestroying()) continue;
+            RectTransform* rt = RectOf(go);
+            if (!rt) continue;
+            UiScale::Box b = UiScale::BoxOf(*rt);
+            boxes.push_back(b);
             key = (key ^ size_t(reinterpret_cast<uintptr_t>(rt))) * 1099511628211ull;
+            bool wholeCanvas = b.loC == Vec2{0, 0} && b.hiC == Vec2{1, 1} && b.lo0 == Vec2{0, 0} && b.hi0 == Vec2{0, 0};
+            if (wholeCanvas && depth < 4) self(self, ch, depth + 1);
         }
-    }
+    };
+    collect(collect, transform(), 0);
     Vec2 screen = Screen::size();
     if (requested == fitRequested_ && screen == fitScreen_ && key == fitShown_) return fitScale_;
-    std::vector<UiScale::Box> boxes;
-    boxes.reserve(shown.size());
-    for (RectTransform* rt : shown) boxes.push_back(UiScale::BoxOf(*rt));
     fitScale_ = UiScale::Fit(requested, boxes, screen / BaseScaleFactor());
     fitRequested_ = requested;
     fitScreen_ = screen;

@@ -143,13 +143,13 @@ BOOST_DESCRIBE_ENUM(ScaleMode, ConstantPixelSize, ScaleWithScreenSize)
 // A bigger scale leaves fewer canvas units on the screen, and a layout made for the reference
 // resolution stops fitting: a centred panel runs off the edges, and the widgets of one corner
 // grow into those of the next. So a scale above 1 is reduced, per canvas, to the largest at
-// which (1) no shown top-level widget (an active direct child of the canvas) that is inside the
+// which (1) no shown top-level widget (an active direct child of the canvas, or a child of one
+// that just stretches over the whole canvas, like a dialog's backdrop) that is inside the
 // screen at scale 1 reaches past an edge, and (2) no two shown top-level widgets that are apart
-// at scale 1 come to overlap. A widget that already lies over another at scale 1 (a briefing or
-// dialog over the HUD, the hit marker on the crosshair) or stretches over the whole canvas is a
+// at scale 1 come to overlap. A widget drawn over an earlier one at scale 1 (a briefing or
+// dialog over the HUD, the hit marker on the crosshair) or stretched over the whole canvas is a
 // cover: it only has to stay on the screen. The scale never goes below 1, and a scale at or
-// below 1 is used as asked (it only adds room). The touch HUD at 16:9 is dense: 2x gives about 1.2x there (the right
-// column's top and bottom buttons meet), less at 4:3 (800x600). The fit is worked out again
+// below 1 is used as asked (it only adds room). The fit is worked out again
 // when the request, the screen or the set of shown top-level widgets changes (a panel opening
 // may change it), not when a widget merely moves (tweens do not make it jump).
 struct UiScale {
@@ -167,8 +167,8 @@ struct UiScale {
     // The rect of a top-level widget from its anchors, pivot, anchoredPosition, sizeDelta and
     // Transform scale (rotation and layout groups are not counted).
     static Box BoxOf(const RectTransform& rt);
-    // The scale a canvas gets for `requested` (above), given its shown top-level widgets and
-    // `unitsAtOne`, the screen in canvas units at scale 1.
+    // The scale a canvas gets for `requested` (above), given its shown top-level widgets in
+    // drawing order and `unitsAtOne`, the screen in canvas units at scale 1.
     static float Fit(float requested, const std::vector<Box>& boxes, Vec2 unitsAtOne);
 };
 

@@ -48,11 +48,15 @@ TEST(UiScaleFit, ReducesOnlyWhatWouldLeaveTheScreenOrOverlap) {
          {PointBox({0, 0}, {100, 100}, {200, 200}), PointBox({0, 1}, {100, -100}, {200, 200})}, 1.8f},
         {"overlapping at 1 sets no limit", 2.f,
          {PointBox({0.5f, 0.5f}, {}, {100, 100}), PointBox({0.5f, 0.5f}, {}, {50, 50})}, 2.f},
-        // The centred panel lies over the small centred widget at 1, so it is a cover: it may
-        // grow over the corner widget (apart up to 1.6) and stops only at the screen's height.
+        // The centred panel is drawn over the small centred widget at 1, so it is a cover: it
+        // may grow over the corner widget (apart up to 1.6) and stops only at the screen's height.
         {"a cover may lie over other widgets", 4.f,
+         {PointBox({0, 0}, {100, 100}, {200, 200}), PointBox({0.5f, 0.5f}, {}, {50, 50}),
+          PointBox({0.5f, 0.5f}, {}, {400, 400})}, 1.8f},
+        // Drawn under the small one, the panel is what is covered: it keeps its distance.
+        {"what lies under a cover is no cover", 4.f,
          {PointBox({0, 0}, {100, 100}, {200, 200}), PointBox({0.5f, 0.5f}, {}, {400, 400}),
-          PointBox({0.5f, 0.5f}, {}, {50, 50})}, 1.8f},
+          PointBox({0.5f, 0.5f}, {}, {50, 50})}, 1.6f},
         {"without the cover it may not", 4.f,
          {PointBox({0, 0}, {100, 100}, {200, 200}), PointBox({0.5f, 0.5f}, {}, {400, 400})}, 1.6f},
         {"a stretched overlay is a cover", 4.f,
