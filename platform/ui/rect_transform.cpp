@@ -242,25 +242,28 @@ float Canvas::EffectiveUiScale() const {
     float requested = UiScale::Get();
     if (!(requested > 1.f)) return requested;
     // What is shown now: the active direct children with a rect, and the children of those
-    // that only stretch over the whole canvas (a dialog's backdrop holding its panel).
-    std::vector<UiScale::Box> boxes;
-    size_t key = 1469598103934665603ull;
-    auto collect = [&](auto& self, eng::Transform* parent, int depth) -> void {
+    // that only stretch over the whole canvas (a dialog's backdrop holding its panel). The first
+    // walk only keys the set (no allocation); the boxes are gathered when it changed.
+    auto walk = [](auto& self, eng::Transform* parent, int depth, auto&& visit) -> void {
         for (eng::Transform* ch : parent->children()) {
             eng::GameObject* go = ch->gameObject();
             if (!go->activeSelf() || go->isDestroying()) continue;
             RectTransform* rt = RectOf(go);
             if (!rt) continue;
             UiScale::Box b = UiScale::BoxOf(*rt);
-            boxes.push_back(b);
-            key = (key ^ size_t(reinterpret_cast<uintptr_t>(rt))) * 1099511628211ull;
+            visit(rt, b);
             bool wholeCanvas = b.loC == Vec2{0, 0} && b.hiC == Vec2{1, 1} && b.lo0 == Vec2{0, 0} && b.hi0 == Vec2{0, 0};
-            if (wholeCanvas && depth < 4) self(self, ch, depth + 1);
+            if (wholeCanvas && depth < 4) self(self, ch, depth + 1, visit);
         }
     };
-    collect(collect, transform(), 0);
+    size_t key = 1469598103934665603ull;
+    walk(walk, transform(), 0, [&](RectTransform* rt, const UiScale::Box&) {
+        key = (key ^ size_t(reinterpret_cast<uintptr_t>(rt))) * 1099511628211ull;
+    });
     Vec2 screen = Screen::size();
     if (requested == fitRequested_ && screen == fitScreen_ && key == fitShown_) return fitScale_;
+    std::vector<UiScale::Box> boxes;
+    walk(walk, transform(), 0, [&](RectTransform*, const UiScale::Box& b) { boxes.push_back(b); });
     fitScale_ = UiScale::Fit(requested, boxes, screen / BaseScaleFactor());
     fitRequested_ = requested;
     fitScreen_ = screen;

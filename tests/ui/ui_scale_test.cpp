@@ -129,6 +129,11 @@ TEST_F(UiScaleTest, ASmallWindowGetsLessThanAskedAndNothingLeavesIt) {
     ui::Screen::SetSize(1280, 720);
     Layout();
     float withPanel = canvas->EffectiveUiScale();
+    // A widget moving (a tween) does not make the scale jump; the set of shown widgets does.
+    left->anchoredPosition.x += 200;
+    Layout();
+    EXPECT_FLOAT_EQ(canvas->EffectiveUiScale(), withPanel);
+    left->anchoredPosition.x -= 200;
     panel->gameObject()->SetActive(false);
     Layout();
     EXPECT_GT(canvas->EffectiveUiScale(), withPanel);
