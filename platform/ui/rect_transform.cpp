@@ -239,6 +239,7 @@ float UiScale::Fit(float requested, const std::vector<Box>& boxes, Vec2 unitsAtO
 }
 
 float Canvas::EffectiveUiScale() const {
+    if (!uiScaled) return 1.f;
     float requested = UiScale::Get();
     if (!(requested > 1.f)) return requested;
     // What is shown now: the active direct children with a rect, and the children of those

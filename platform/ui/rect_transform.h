@@ -183,6 +183,7 @@ public:
     Vec2 referenceResolution{1920.f, 1080.f};
     float matchWidthOrHeight = 0.5f;  // 0 = fit width, 1 = fit height, between: log blend
     float scaleFactor = 1.f;          // pixels per canvas unit with ConstantPixelSize
+    bool uiScaled = true;             // false: the UI scale (UiScale) leaves this canvas alone
 
     // Pixels per canvas unit for the current screen, the UI scale included.
     float ComputedScaleFactor() const;
@@ -199,7 +200,8 @@ public:
     // Lays out every canvas now.
     static void ForceUpdateCanvases();
 
-    BOOST_DESCRIBE_CLASS(Canvas, (), (sortingOrder, scaleMode, referenceResolution, matchWidthOrHeight, scaleFactor), (), ())
+    BOOST_DESCRIBE_CLASS(Canvas, (), (sortingOrder, scaleMode, referenceResolution, matchWidthOrHeight, scaleFactor,
+                                  uiScaled), (), ())
 
 private:
     // The last fit and what it was worked out for.

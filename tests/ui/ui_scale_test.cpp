@@ -139,5 +139,27 @@ TEST_F(UiScaleTest, ASmallWindowGetsLessThanAskedAndNothingLeavesIt) {
     EXPECT_GT(canvas->EffectiveUiScale(), withPanel);
 }
 
+TEST_F(UiScaleTest, ADropdownsListKeepsItsCanvassScale) {
+    ui::Canvas* canvas = MakeCanvas();
+    // A centred row 1080 units wide cuts a request of 2 to 1280 / 1080.
+    MakeImage(canvas, "Row", {0, -200}, {1080, 100});
+    auto* dd = MakeWidget<ui::Dropdown>(canvas, "Quality", {0, 200}, {300, 50});
+    dd->AddOptions({"Low", "Medium", "High"});
+    UiScale::Set(2.f);
+    Layout();
+    const float sf = canvas->ComputedScaleFactor();
+    ASSERT_GT(sf, 1.05f);
+    ASSERT_LT(sf, 1.5f);
+    ASSERT_TRUE(es->Click("Canvas/Quality"));
+    Step();
+    ASSERT_TRUE(dd->IsExpanded());
+    eng::GameObject* item = world->FindAny("Dropdown List/Items/Item 0: Low");
+    ASSERT_NE(item, nullptr);
+    ui::Rect r = ui::RectOf(item)->ScreenRect(), d = ui::RectOf(dd)->ScreenRect();
+    EXPECT_NEAR(r.width, d.width, 0.5f);
+    EXPECT_NEAR(r.height, dd->itemHeight * sf, 0.5f);
+    EXPECT_NEAR(r.x, d.x, 0.5f);
+}
+
 }  // namespace
 }  // namespace uitest
