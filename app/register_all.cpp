@@ -1,5 +1,6 @@
 #include "app/register_all.h"
 
+#include "core/accessibility.h"
 #include "core/profile_saves.h"
 #include "core/register.h"
 #include "crosspromo/register.h"
@@ -77,6 +78,7 @@ void InstallAllSystems(eng::World& world) {
     audio::AddAudioSystem(world);
     tween::AddTweenSystem(world);
     Corventa::InstallProfileSaves(world);
+    Corventa::Accessibility::InstallAccessibility(world);
 }
 
 }  // namespace app

@@ -1,7 +1,8 @@
 #pragma once
 // A level object's mini-map marker (MiniMapMarker), and the calls that put any object on the
-// level's map with the look the level data gives its kind. Prefabs carry their own marker (the
-// enemy soldier, the player's camera rig), so nothing scans the level for them.
+// level's map with the look the level data gives its kind, in the player's colour palette.
+// Prefabs carry their own marker (the enemy soldier, the player's camera rig), so nothing scans
+// the level for them.
 #include <boost/describe.hpp>
 
 #include "core/enums.h"
@@ -27,5 +28,8 @@ minimap::MiniMap* LevelMiniMap();
 // map or the kind has no settings in the level data (the lookup logs which).
 bool AddMarker(eng::GameObject* go, MM_ItemType type);
 bool RemoveMarker(eng::GameObject* go);
+// Gives every marker on the level's map its kind's look again, in the current palette
+// (Accessibility::CurrentPalette), and places them at once.
+void RestyleMarkers();
 
 }  // namespace Corventa::MiniMap

@@ -2,7 +2,9 @@
 
 #include <cmath>
 
+#include "core/accessibility.h"
 #include "core/backstab.h"
+#include "core/colour_palette.h"
 #include "core/pickup_target.h"
 #include "platform/character/camera_rig.h"
 #include "platform/character/walker.h"
@@ -59,6 +61,9 @@ void FPSPlayerAim::Start(FPSPlayer& p) {
     }
     pickupReticleColor.a = 0.95f;
     if (cross) initialReticleColor = cross->color;
+    authoredReticleColor_ = reticleColor;
+    authoredHitmarkerColor_ = hitmarkerColor;
+    ApplyPalette(Corventa::Accessibility::CurrentPalette());
     if (crosshairEnabled) {
         reticleColor.a = initialReticleColor.a;
         if (marker) marker->color = hitmarkerColor;
@@ -191,6 +196,19 @@ void FPSPlayerAim::UpdateHitmarker(FPSPlayer& p) {
     if (audio::AudioSource* s = p.hitmarkfx.get())
         if (hitMarker) s->PlayOneShot(hitMarker, 1.f);
     hitMarkerState = true;
+}
+
+void FPSPlayerAim::ApplyPalette(Corventa::ColourPalette palette) {
+    using Corventa::Palette::Role;
+    float a = reticleColor.a;
+    reticleColor = Corventa::Palette::Colour(palette, Role::Reticle, authoredReticleColor_);
+    reticleColor.a = a;
+    a = hitmarkerColor.a;
+    hitmarkerColor = Corventa::Palette::Colour(palette, Role::HitMarker, authoredHitmarkerColor_);
+    hitmarkerColor.a = a;
+    ui::Image* cross = crosshairUiImage.get();
+    if (cross && !crosshairTextureState) cross->color = WithAlpha(reticleColor, cross->color.a);
+    if (ui::Image* m = hitmarkerUiImage.get()) m->color = WithAlpha(hitmarkerColor, m->color.a);
 }
 
 void FPSPlayerAim::ApplyCrosshairColour(float alpha) {

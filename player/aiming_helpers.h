@@ -11,6 +11,7 @@
 // without a player. Times are seconds of the scaled game clock unless said otherwise.
 #include <boost/describe.hpp>
 
+#include "core/game_options.h"
 #include "platform/audio/audio.h"
 #include "platform/character/camera_rig.h"
 #include "platform/engine/handle.h"
@@ -91,6 +92,9 @@ public:
     // A missing sprite falls back to pickupReticle. `pickup` may be null (an object tagged "Usable").
     ui::Sprite* ChooseReticle(const Corventa::IPickupTarget* pickup, const character::WeaponSet* set) const;
     void UpdateHitmarker(FPSPlayer& p);
+    // The reticle and hit marker in `palette`'s colours (Standard: as authored, taken at Start);
+    // the crosshair image changes at once unless it shows a pickup reticle (its own colour).
+    void ApplyPalette(Corventa::ColourPalette palette);
     // Bullet time for `duration` seconds (checked every 0.1 s); nothing when already on. The
     // routine runs on the player.
     void ActivateBulletTime(FPSPlayer& p, float duration);
@@ -123,6 +127,7 @@ public:
 
 private:
     void ApplyCrosshairColour(float alpha);
+    eng::Color authoredReticleColor_{1, 1, 1, 1}, authoredHitmarkerColor_{1, 1, 1, 1};
     void FindHudObjects();
     eng::RoutineHandle bulletRun_;
     bool exitFxDone_ = true;

@@ -24,6 +24,8 @@
 #include "platform/physics/physics.h"
 #include "platform/render/components.h"
 #include "platform/ui/graphic.h"
+#include "core/accessibility.h"
+#include "core/colour_palette.h"
 #include "player/input_control.h"
 #include "player/smooth_mouse_look.h"
 
@@ -37,8 +39,20 @@ constexpr eng::Color kRed{1, 0, 0, 1};
 constexpr eng::Color kYellow{1, 0.92156863f, 0.015686275f, 1};
 constexpr eng::Color kWhite{1, 1, 1, 1};
 
-eng::Color HealthColor(float hp) { return hp <= 25.f ? kRed : hp <= 40.f ? kYellow : kWhite; }
-eng::Color NeedColor(float v) { return v <= 65.f ? kWhite : v <= 85.f ? kYellow : kRed; }
+using Corventa::Palette::Role;
+
+// The bands as authored (the Standard palette); the player's palette may recolour each band.
+eng::Color BandColor(Corventa::ColourPalette p, Role band) {
+    eng::Color authored = band == Role::Low ? kRed : band == Role::Warning ? kYellow : kWhite;
+    return Corventa::Palette::Colour(p, band, authored);
+}
+eng::Color HealthColor(Corventa::ColourPalette p, float hp) {
+    return BandColor(p, hp <= 25.f ? Role::Low : hp <= 40.f ? Role::Warning : Role::Healthy);
+}
+// Hunger and thirst grow: high is bad.
+eng::Color NeedColor(Corventa::ColourPalette p, float v) {
+    return BandColor(p, v <= 65.f ? Role::Healthy : v <= 85.f ? Role::Warning : Role::Low);
+}
 float Now() { return eng::Time::time(); }
 }  // namespace
 
@@ -47,7 +61,7 @@ void FPSPlayer::Awake() {
 }
 
 void FPSPlayer::OnDestroy() {
-    Corventa::GameOptions::changed.Remove<&FPSPlayer::OnOptionsChanged>(this);
+    Corventa::GameOptions::changed.Remove<&FPSPlayer::OptionsChanged>(this);
     anim::Animator::ClearViewPoint();
     UnsubscribeDialog();
     if (subscribedTimer_)
@@ -103,9 +117,11 @@ void FPSPlayer::WireComponents() {
 }
 
 void FPSPlayer::Start() {
+    // The HUD's colours follow the player's palette, now and whenever the options change.
+    palette_ = Corventa::Accessibility::CurrentPalette();
+    Corventa::GameOptions::changed.Add<&FPSPlayer::OptionsChanged>(this);
     // The player's choice of pain flash strength (0..1), kept with the other stored settings.
     painFlashScale = std::clamp(eng::StoredSettings::GetFloat("PainFlash", painFlashScale), 0.f, 1.f);
-    Corventa::GameOptions::changed.Add<&FPSPlayer::OnOptionsChanged>(this);
     // 1. Leave the prefab's root so the player, camera and effects stand on their own.
     if (removePrefabRoot) {
         if (eng::Transform* root = transform()->parent()) {
@@ -176,8 +192,8 @@ void FPSPlayer::Start() {
     if (UIElement* e = uiHealth.get()) {
         e->SetTextValue(hitPoints, maximumHitPoints);
         e->SetImageValue(hitPoints, maximumHitPoints);
-        e->SetTextColor(kWhite);
-        e->SetImageColor(kWhite);
+        e->SetTextColor(BandColor(palette_, Role::Healthy));
+        e->SetImageColor(BandColor(palette_, Role::Healthy));
         if (!showHealth) e->gameObject()->SetActive(false);
     }
     if (UIElement* e = uiHunger.get()) {
@@ -370,13 +386,22 @@ void FPSPlayer::CameraKick(float damage) {
     cam->setLocalRotation(eng::Quat::Slerp(cam->localRotation(), target, factor));
 }
 
+void FPSPlayer::OptionsChanged(const Corventa::GameOptions& o) {
+    painFlashScale = o.painFlash;
+    if (o.palette == palette_) return;
+    palette_ = o.palette;
+    aim.ApplyPalette(palette_);
+    // Hunger and thirst take the new colours at their next change (a few seconds at most).
+    ShowHealthValue(true);
+}
+
 void FPSPlayer::ShowHealthValue(bool colour) {
     UIElement* e = uiHealth.get();
     if (!e) return;
     e->SetTextValue(hitPoints, maximumHitPoints);
     e->SetImageValue(hitPoints, maximumHitPoints);
     if (colour) {
-        eng::Color c = HealthColor(hitPoints);
+        eng::Color c = HealthColor(palette_, hitPoints);
         e->SetTextColor(c);
         e->SetImageColor(c);
     }
@@ -405,7 +430,7 @@ void FPSPlayer::ShowNeed(UIElement* e, float value, float max, bool colour) {
     e->SetTextValue(value, max);
     e->SetImageValue(value, max);
     if (colour) {
-        eng::Color c = NeedColor(value);
+        eng::Color c = NeedColor(palette_, value);
         e->SetTextColor(c);
         e->SetImageColor(c);
     }

@@ -150,8 +150,6 @@ public:
     // ---- aiming helpers and bullet time ----
     void UpdateHitTime() override;
     void StopBulletTime();
-    // A saved pain flash option applies at once (the options screen over the pause panel).
-    void OnOptionsChanged(const Corventa::GameOptions& o) { painFlashScale = o.painFlash; }
 
     character::Weapon* CurrentWeapon() const;
 
@@ -196,6 +194,9 @@ private:
     void SetNeedAlert(Corventa::Vital v, bool isAlert);
 
     void WireComponents();
+    // Saved options apply at once: the pain flash strength, and a new palette recolours the
+    // reticle, the hit marker and the health display.
+    void OptionsChanged(const Corventa::GameOptions& o);
     void ShowHealthValue(bool colour);
     void ShowNeed(Corventa::Controller::UIElement* e, float value, float max, bool colour);
     void PlayPainSound(audio::AudioClip* c);
@@ -212,4 +213,5 @@ private:
     eng::Event<>* dialogYes_ = nullptr;   // the dialog's process-wide button events
     eng::Event<>* dialogNo_ = nullptr;
     bool subscribedDialog_ = false, subscribedTimer_ = false;
+    Corventa::ColourPalette palette_ = Corventa::ColourPalette::Standard;
 };

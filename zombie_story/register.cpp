@@ -3,6 +3,7 @@
 #include "platform/engine/reflect.h"
 #include "platform/zombie/register.h"
 #include "zombie_story/enemy_spawner.h"
+#include "zombie_story/hud_palette.h"
 #include "zombie_story/item_change.h"
 #include "zombie_story/level_objects.h"
 #include "zombie_story/main_manu.h"
@@ -16,6 +17,7 @@ void RegisterZombieStoryTypes() {
     zombie::RegisterZombieKitTypes();
     using namespace Corventa::Zombie;
     eng::Registry::RegisterComponent<ZombieLevelManger>("ZombieLevelManger");
+    eng::Registry::RegisterComponent<Corventa::Zombie::ZombieHudPalette>("ZombieHudPalette");
     eng::Registry::RegisterComponent<AllPastLevels>("AllPastLevels");
     eng::Registry::RegisterComponent<EnemySpawner>("EnemySpawner");
     eng::Registry::RegisterComponent<ZombieRenew>("ZombieRenew");

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
+#include <limits>
 
 #include "platform/engine/world.h"
 #include "platform/render/window.h"
@@ -151,7 +152,129 @@ RectTransform* RectOf(const eng::Component* c) { return c ? RectOf(c->gameObject
 
 // ---- Canvas ----
 
-float Canvas::ComputedScaleFactor() const {
+// ---- UI scale ----
+
+namespace {
+float requestedUiScale = 1.f;
+}
+
+void UiScale::Set(float requested) {
+    requestedUiScale = std::isfinite(requested) ? std::clamp(requested, kMin, kMax) : 1.f;
+}
+
+float UiScale::Get() { return requestedUiScale; }
+
+UiScale::Box UiScale::BoxOf(const RectTransform& rt) {
+    Box b;
+    eng::Vec3 ls = rt.transform() ? rt.transform()->localScale() : eng::Vec3{1, 1, 1};
+    for (int k = 0; k < 2; ++k) {
+        float aMin = k ? rt.anchorMin.y : rt.anchorMin.x, aMax = k ? rt.anchorMax.y : rt.anchorMax.x;
+        float pivot = k ? rt.pivot.y : rt.pivot.x, delta = k ? rt.sizeDelta.y : rt.sizeDelta.x;
+        float offset = k ? rt.anchoredPosition.y : rt.anchoredPosition.x;
+        float sc = std::fabs(k ? ls.y : ls.x);
+        // size = span * C + delta; the pivot sits at (aMin + span * pivot) * C + offset.
+        float span = aMax - aMin;
+        float loC = aMin + span * pivot - pivot * sc * span, lo0 = offset - pivot * sc * delta;
+        float hiC = loC + sc * span, hi0 = lo0 + sc * delta;
+        (k ? b.loC.y : b.loC.x) = loC;
+        (k ? b.lo0.y : b.lo0.x) = lo0;
+        (k ? b.hiC.y : b.hiC.x) = hiC;
+        (k ? b.hi0.y : b.hi0.x) = hi0;
+    }
+    return b;
+}
+
+namespace {
+constexpr float kSlack = 0.5f;  // canvas units: touching is not overlapping, rounding is not leaving
+
+// The largest scale u at which p * (U / u) + q >= -kSlack still holds, given that it holds at
+// u = 1; infinity when it holds for every u >= 1.
+float MaxScaleFor(float p, float q, float units) {
+    if (p <= 0 || q >= -kSlack) return std::numeric_limits<float>::infinity();
+    return p * units / (-kSlack - q);
+}
+
+bool HoldsAtOne(float p, float q, float units) { return p * units + q >= -kSlack; }
+
+float Axis(Vec2 v, int k) { return k ? v.y : v.x; }
+}  // namespace
+
+float UiScale::Fit(float requested, const std::vector<Box>& boxes, Vec2 unitsAtOne) {
+    if (!(requested > 1.f)) return requested;
+    float cap = requested;
+    // (1) Inside the screen: lo >= 0 and C - hi >= 0 on both axes.
+    for (const Box& b : boxes)
+        for (int k = 0; k < 2; ++k) {
+            float u = Axis(unitsAtOne, k);
+            const float conds[2][2] = {{Axis(b.loC, k), Axis(b.lo0, k)}, {1.f - Axis(b.hiC, k), -Axis(b.hi0, k)}};
+            for (auto& c : conds)
+                if (HoldsAtOne(c[0], c[1], u)) cap = std::min(cap, MaxScaleFor(c[0], c[1], u));
+        }
+    // (2) Apart: on some axis one ends before the other begins, as at scale 1. The largest
+    // scale one of the separations lasts to; negative when they overlap at 1.
+    auto apartUpTo = [&](const Box& a, const Box& b) {
+        float best = -1.f;
+        for (int k = 0; k < 2; ++k) {
+            float u = Axis(unitsAtOne, k);
+            const float conds[2][2] = {{Axis(b.loC, k) - Axis(a.hiC, k), Axis(b.lo0, k) - Axis(a.hi0, k)},
+                                       {Axis(a.loC, k) - Axis(b.hiC, k), Axis(a.lo0, k) - Axis(b.hi0, k)}};
+            for (auto& c : conds)
+                if (HoldsAtOne(c[0], c[1], u)) best = std::max(best, MaxScaleFor(c[0], c[1], u));
+        }
+        return best;
+    };
+    // Covers (drawn over an earlier widget at 1, or stretched over the canvas) may lie over
+    // anything.
+    auto stretched = [](const Box& b) { return b.loC.x == 0 && b.loC.y == 0 && b.hiC.x == 1 && b.hiC.y == 1; };
+    std::vector<char> cover(boxes.size(), 0);
+    for (size_t i = 0; i < boxes.size(); ++i) {
+        if (stretched(boxes[i])) { cover[i] = 1; continue; }
+        for (size_t j = 0; j < i && !cover[i]; ++j)
+            if (!stretched(boxes[j]) && apartUpTo(boxes[i], boxes[j]) < 0) cover[i] = 1;
+    }
+    for (size_t i = 0; i < boxes.size(); ++i)
+        for (size_t j = i + 1; j < boxes.size(); ++j)
+            if (!cover[i] && !cover[j]) cap = std::min(cap, apartUpTo(boxes[i], boxes[j]));
+    return std::clamp(cap, 1.f, requested);
+}
+
+float Canvas::EffectiveUiScale() const {
+    if (!uiScaled) return 1.f;
+    float requested = UiScale::Get();
+    if (!(requested > 1.f)) return requested;
+    // What is shown now: the active direct children with a rect, and the children of those
+    // that only stretch over the whole canvas (a dialog's backdrop holding its panel). The first
+    // walk only keys the set (no allocation); the boxes are gathered when it changed.
+    auto walk = [](auto& self, eng::Transform* parent, int depth, auto&& visit) -> void {
+        for (eng::Transform* ch : parent->children()) {
+            eng::GameObject* go = ch->gameObject();
+            if (!go->activeSelf() || go->isDestroying()) continue;
+            RectTransform* rt = RectOf(go);
+            if (!rt) continue;
+            UiScale::Box b = UiScale::BoxOf(*rt);
+            visit(rt, b);
+            bool wholeCanvas = b.loC == Vec2{0, 0} && b.hiC == Vec2{1, 1} && b.lo0 == Vec2{0, 0} && b.hi0 == Vec2{0, 0};
+            if (wholeCanvas && depth < 4) self(self, ch, depth + 1, visit);
+        }
+    };
+    size_t key = 1469598103934665603ull;
+    walk(walk, transform(), 0, [&](RectTransform* rt, const UiScale::Box&) {
+        key = (key ^ size_t(reinterpret_cast<uintptr_t>(rt))) * 1099511628211ull;
+    });
+    Vec2 screen = Screen::size();
+    if (requested == fitRequested_ && screen == fitScreen_ && key == fitShown_) return fitScale_;
+    std::vector<UiScale::Box> boxes;
+    walk(walk, transform(), 0, [&](RectTransform*, const UiScale::Box& b) { boxes.push_back(b); });
+    fitScale_ = UiScale::Fit(requested, boxes, screen / BaseScaleFactor());
+    fitRequested_ = requested;
+    fitScreen_ = screen;
+    fitShown_ = key;
+    return fitScale_;
+}
+
+float Canvas::ComputedScaleFactor() const { return BaseScaleFactor() * EffectiveUiScale(); }
+
+float Canvas::BaseScaleFactor() const {
     if (scaleMode == ScaleMode::ConstantPixelSize) return scaleFactor > 0 ? scaleFactor : 1.f;
     Vec2 s = Screen::size();
     if (referenceResolution.x <= 0 || referenceResolution.y <= 0) return 1.f;

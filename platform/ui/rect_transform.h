@@ -21,6 +21,8 @@
 // The layout pass runs at the start of every frame (EventSystem::BeginFrame) and before drawing;
 // Canvas::ForceUpdateCanvases() runs it at once (tests, code that reads a rect right after
 // changing it). Rects read between passes are those of the last pass.
+#include <vector>
+
 #include <boost/describe.hpp>
 
 #include "platform/engine/math.h"
@@ -130,6 +132,46 @@ private:
 enum class ScaleMode { ConstantPixelSize, ScaleWithScreenSize };
 BOOST_DESCRIBE_ENUM(ScaleMode, ConstantPixelSize, ScaleWithScreenSize)
 
+// The player's UI scale and the rule that keeps a scaled layout on the screen.
+//
+// Every root canvas multiplies its scale factor by the process-wide UI scale, so each widget
+// grows or shrinks about its anchors: the canvas covers the screen in fewer (or more) canvas
+// units, corner widgets keep their offsets from their corners in canvas units, centred widgets
+// stay centred, stretched ones keep stretching, and hit testing (which goes through the same
+// rect transforms) matches what is drawn.
+//
+// A bigger scale leaves fewer canvas units on the screen, and a layout made for the reference
+// resolution stops fitting: a centred panel runs off the edges, and the widgets of one corner
+// grow into those of the next. So a scale above 1 is reduced, per canvas, to the largest at
+// which (1) no shown top-level widget (an active direct child of the canvas, or a child of one
+// that just stretches over the whole canvas, like a dialog's backdrop) that is inside the
+// screen at scale 1 reaches past an edge, and (2) no two shown top-level widgets that are apart
+// at scale 1 come to overlap. A widget drawn over an earlier one at scale 1 (a briefing or
+// dialog over the HUD, the hit marker on the crosshair) or stretched over the whole canvas is a
+// cover: it only has to stay on the screen. The scale never goes below 1, and a scale at or
+// below 1 is used as asked (it only adds room). The fit is worked out again
+// when the request, the screen or the set of shown top-level widgets changes (a panel opening
+// may change it), not when a widget merely moves (tweens do not make it jump).
+struct UiScale {
+    static constexpr float kMin = 0.5f, kMax = 4.f;
+    // Sets the requested scale (clamped to kMin..kMax; non-finite means 1). Takes effect at the
+    // next layout pass (Canvas::ForceUpdateCanvases() for at once).
+    static void Set(float requested);
+    static float Get();
+
+    // A top-level widget's rect in canvas units from the canvas's bottom-left corner, as a
+    // function of the canvas's size C on each axis: lo = loC * C + lo0, hi = hiC * C + hi0.
+    struct Box {
+        Vec2 loC, lo0, hiC, hi0;
+    };
+    // The rect of a top-level widget from its anchors, pivot, anchoredPosition, sizeDelta and
+    // Transform scale (rotation and layout groups are not counted).
+    static Box BoxOf(const RectTransform& rt);
+    // The scale a canvas gets for `requested` (above), given its shown top-level widgets in
+    // drawing order and `unitsAtOne`, the screen in canvas units at scale 1.
+    static float Fit(float requested, const std::vector<Box>& boxes, Vec2 unitsAtOne);
+};
+
 // Root of a widget tree, drawn over the 3D view. Put it on a top-level object with a
 // RectTransform (added on Awake when missing). A canvas below another canvas is drawn as part of
 // the outer one (its own settings are ignored). Canvases draw in `sortingOrder` (higher on top;
@@ -141,8 +183,14 @@ public:
     Vec2 referenceResolution{1920.f, 1080.f};
     float matchWidthOrHeight = 0.5f;  // 0 = fit width, 1 = fit height, between: log blend
     float scaleFactor = 1.f;          // pixels per canvas unit with ConstantPixelSize
+    bool uiScaled = true;             // false: the UI scale (UiScale) leaves this canvas alone
 
-    float ComputedScaleFactor() const;  // pixels per canvas unit for the current screen
+    // Pixels per canvas unit for the current screen, the UI scale included.
+    float ComputedScaleFactor() const;
+    // The same without the UI scale.
+    float BaseScaleFactor() const;
+    // The UI scale this canvas gets on the current screen (UiScale::Fit of the requested one).
+    float EffectiveUiScale() const;
     Vec2 canvasSize() const;            // the screen in canvas units
     bool isRootCanvas() const;
     void Awake() override;
@@ -152,7 +200,14 @@ public:
     // Lays out every canvas now.
     static void ForceUpdateCanvases();
 
-    BOOST_DESCRIBE_CLASS(Canvas, (), (sortingOrder, scaleMode, referenceResolution, matchWidthOrHeight, scaleFactor), (), ())
+    BOOST_DESCRIBE_CLASS(Canvas, (), (sortingOrder, scaleMode, referenceResolution, matchWidthOrHeight, scaleFactor,
+                                  uiScaled), (), ())
+
+private:
+    // The last fit and what it was worked out for.
+    mutable float fitScale_ = 1.f, fitRequested_ = 0.f;
+    mutable Vec2 fitScreen_{};
+    mutable size_t fitShown_ = 0;
 };
 
 // Fades and gates a subtree: alpha multiplies every graphic below; `interactable` false makes

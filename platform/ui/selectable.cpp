@@ -573,6 +573,10 @@ void Dropdown::Show() {
     lc->referenceResolution = cv->referenceResolution;
     lc->matchWidthOrHeight = cv->matchWidthOrHeight;
     lc->scaleFactor = cv->scaleFactor;
+    // The list keeps the dropdown's own size, UI scale and all.
+    lc->scaleMode = ScaleMode::ConstantPixelSize;
+    lc->scaleFactor = cv->ComputedScaleFactor();
+    lc->uiScaled = false;
     eng::GameObject* blocker = w.CreateObject("Blocker", root->transform());
     RectTransform* brt = blocker->AddComponent<RectTransform>();
     brt->StretchToParent();

@@ -52,7 +52,8 @@ void HealthBar::SetHealth(float cur, float max) {
     float f = max > 0 ? std::clamp(cur / max, 0.f, 1.f) : 0.f;
     if (ui::Image* img = fill.get()) {
         img->fillAmount = f;
-        img->color = eng::Color{std::min(1.f, 2.f * (1.f - f)), std::min(1.f, 2.f * f), 0.2f, 1.f};
+        img->color = f >= 0.5f ? eng::Color::Lerp(halfColor, fullColor, (f - 0.5f) * 2.f)
+                               : eng::Color::Lerp(emptyColor, halfColor, f * 2.f);
     }
     if (ui::Text* t = label.get()) {
         char buf[32];

@@ -4,7 +4,8 @@
 // Crosshair: four bars around the centre of its rect, `gap` apart; they turn `onTargetColor`
 // while the view centre (Camera::main) looks at a zombie within `reach` metres.
 // HealthBar: a filled image and an optional "current / max" label, set by the game each frame
-// through SetHealth (the kit does not know where the health lives).
+// through SetHealth (the kit does not know where the health lives). The fill runs from
+// `fullColor` through `halfColor` (at half) to `emptyColor`.
 #include <boost/describe.hpp>
 
 #include "platform/engine/handle.h"
@@ -41,10 +42,12 @@ public:
     eng::Ref<ui::Image> fill;   // Filled image, horizontal
     eng::Ref<ui::Text> label;   // optional
     float current = 100.f, maximum = 100.f;
+    eng::Color fullColor{0.f, 1.f, 0.2f, 1.f}, halfColor{1.f, 1.f, 0.2f, 1.f}, emptyColor{1.f, 0.f, 0.2f, 1.f};
 
     void SetHealth(float current, float maximum);
 
-    BOOST_DESCRIBE_CLASS(HealthBar, (eng::Component), (fill, label, current, maximum), (), ())
+    BOOST_DESCRIBE_CLASS(HealthBar, (eng::Component), (fill, label, current, maximum, fullColor, halfColor, emptyColor),
+                         (), ())
 };
 
 }  // namespace zombie
