@@ -1,5 +1,7 @@
 #include "app/app.h"
 
+#include "hud/controls_page.h"
+
 #include <sys/resource.h>
 #include <time.h>
 
@@ -195,6 +197,9 @@ int RunWorld(const Options& o) {
     }
     ApplyStartOptions(o);
     if (window && o.monkeyEvents == 0) DesktopKeys::Install(world);  // F3 frame rate, F12 screenshot
+    // A player at the window meets the controls page over the first briefing.
+    ControlsPage::showOnFirstStart = window && !o.autoplay && o.scenario.empty() && o.monkeyEvents == 0 &&
+                                     o.screenshot.empty() && o.bench.empty();
 
     if (!SelectLevel(o)) return 2;
     std::string scene = o.scene.empty() ? "0" : o.scene;

@@ -1,5 +1,7 @@
 #include "hud/controls_page.h"
 
+#include "platform/engine/settings.h"
+
 #include <cctype>
 #include <string_view>
 
@@ -69,6 +71,16 @@ void ControlsPage::Awake() { ui::FocusScope::Ensure(gameObject())->onCancel.Add<
 
 void ControlsPage::Open() { gameObject()->SetActive(true); }
 
-void ControlsPage::Close() { gameObject()->SetActive(false); }
+void ControlsPage::Close() {
+    if (!gameObject()->activeSelf()) return;
+    gameObject()->SetActive(false);
+    if (!eng::StoredSettings::HasKey(kSeenKey)) eng::StoredSettings::SetInt(kSeenKey, 1);
+}
+
+bool ControlsPage::OpenIfFirstStart() {
+    if (!showOnFirstStart || eng::StoredSettings::GetInt(kSeenKey, 0) != 0) return false;
+    Open();
+    return true;
+}
 
 void ControlsPage::OnEnable() { Refresh(); }

@@ -1,7 +1,8 @@
 #pragma once
 // The controls page: every action with what it is bound to now, keyboard and mouse in one
 // column and the gamepad in the other, read from the live bindings (bindings.json) each time the
-// page opens, so a remap or an edited file shows at once. Opened from the pause panel.
+// page opens, so a remap or an edited file shows at once. Opened from the pause panel, and once
+// over the first briefing a player sees (until it is closed, stored as "ControlsSeen").
 #include <string>
 
 #include <boost/describe.hpp>
@@ -31,6 +32,13 @@ public:
     eng::Ref<ui::Text> keyboardText;  // keyboard and mouse column
     eng::Ref<ui::Text> gamepadText;   // gamepad column
 
+    // Set by the desktop front end for a player at the window (not the autopilot, a scenario or
+    // a test): only then does the first briefing open the page.
+    static inline bool showOnFirstStart = false;
+    static constexpr const char* kSeenKey = "ControlsSeen";  // stored int, 1 once closed
+    // Opens the page when it has never been closed and the front end asks for it.
+    bool OpenIfFirstStart();
+
     // Writes both columns from the live bindings.
     void Refresh();
     void Open();
@@ -39,5 +47,6 @@ public:
     void Awake() override;  // focus stays on the page while it is open; cancel closes it
     void OnEnable() override;
 
-    BOOST_DESCRIBE_CLASS(ControlsPage, (eng::Component), (keyboardText, gamepadText, Refresh, Open, Close), (), ())
+    BOOST_DESCRIBE_CLASS(ControlsPage, (eng::Component), (keyboardText, gamepadText, Refresh, Open, Close,
+                                                          OpenIfFirstStart), (), ())
 };

@@ -1,5 +1,7 @@
 #include "hud/start_message.h"
 
+#include "hud/controls_page.h"
+
 #include <string>
 
 #include "core/game_controller.h"
@@ -33,6 +35,7 @@ void StartMessage::OnEnable() {
     HoldFight(true);  // the level waits for START
     Slide({0.f, 0.f});
     Message();
+    if (ControlsPage* page = firstControls.get()) page->OpenIfFirstStart();
 }
 
 void StartMessage::Message() {

@@ -10,12 +10,15 @@
 #include "platform/tween/tween.h"
 #include "platform/ui/graphic.h"
 
+class ControlsPage;
+
 namespace Corventa::UI {
 
 class StartMessage : public eng::Component {
 public:
     eng::Ref<eng::GameObject> _PopUp;   // the sliding panel; the own object when unset
     eng::Ref<ui::Text> description;
+    eng::Ref<ControlsPage> firstControls;  // opened over the first briefing a player sees; optional
     int randomEnemy = 0;                // the drawn kill target
 
     // Bound to the panel's start button: slides out, closes 0.5 s later.
@@ -29,7 +32,8 @@ public:
     void OnEnable() override;
     void OnDisable() override;
 
-    BOOST_DESCRIBE_CLASS(StartMessage, (eng::Component), (_PopUp, description, randomEnemy, StartMission, Close),
+    BOOST_DESCRIBE_CLASS(StartMessage, (eng::Component), (_PopUp, description, firstControls, randomEnemy, StartMission,
+                                                          Close),
                          (), ())
 
 private:
