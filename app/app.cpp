@@ -110,8 +110,8 @@ int RunBench(const Options& o) {
 
 // The campaign level Gameplay plays: --level, else the level the player selected, else 1.
 bool SelectLevel(const Options& o) {
-    const Corventa::Campaign* campaign = Corventa::Campaign::Get();
-    int count = campaign ? campaign->Count() : 0;
+    // The count alone: building the campaign reads every layout, which the level reads itself.
+    int count = Corventa::Campaign::LevelCount();
     if (o.level) {
         if (*o.level > count) {
             std::fprintf(stderr, "corventa: --level %d is not in the campaign (levels 1..%d)\n", *o.level, count);
