@@ -26,6 +26,7 @@
 #include "app/options.h"
 #include "app/register_all.h"
 #include "app/scenario.h"
+#include "app/soak.h"
 #include "app/state_hash.h"
 #include "bench/workloads/workloads.h"
 #include "core/game_controller.h"
@@ -40,6 +41,7 @@
 #include "platform/engine/scene.h"
 #include "platform/engine/settings.h"
 #include "platform/engine/user_dirs.h"
+#include "platform/engine/startup_clock.h"
 #include "platform/engine/world.h"
 #include "platform/render/render_settings.h"
 
@@ -54,22 +56,10 @@ using json = nlohmann::json;
 
 namespace {
 
-// When the process started, for the report's start-up time.
-std::chrono::steady_clock::time_point gStart = std::chrono::steady_clock::now();
-
 constexpr uint64_t kHashEvery = 600;           // frames between state hashes (10 s of game time)
 constexpr int kMonkeyEventsPerFrame = 50;
 constexpr uint64_t kStillFramesToEnd = 600;    // headless: 10 s of frames with the clock stopped
 constexpr double kDefaultRealSeconds = 600;    // headless: real-time limit without --max-real-seconds
-
-long CurrentRssKiB() {
-    long pages = 0, resident = 0;
-    if (FILE* f = std::fopen("/proc/self/statm", "r")) {
-        if (std::fscanf(f, "%ld %ld", &pages, &resident) != 2) resident = 0;
-        std::fclose(f);
-    }
-    return resident * 4;
-}
 
 double CpuSeconds() {
     timespec ts{};
@@ -126,8 +116,8 @@ int RunBench(const Options& o) {
 
 // The campaign level Gameplay plays: --level, else the level the player selected, else 1.
 bool SelectLevel(const Options& o) {
-    const Corventa::Campaign* campaign = Corventa::Campaign::Get();
-    int count = campaign ? campaign->Count() : 0;
+    // The count alone: building the campaign reads every layout, which the level reads itself.
+    int count = Corventa::Campaign::LevelCount();
     if (o.level) {
         if (*o.level > count) {
             std::fprintf(stderr, "corventa: --level %d is not in the campaign (levels 1..%d)\n", *o.level, count);
@@ -183,6 +173,7 @@ int RunWorld(const Options& o) {
         std::fprintf(stderr, "corventa: %s; already running, so this copy stops (exit 3)\n", err.c_str());
         return 3;
     }
+    eng::StartupClock::Mark("data folder locked");
     bool window = !o.headless && !o.dumpTree;
     if (!o.screenshot.empty()) window = true;
     eng::Application::SetHeadless(!window);
@@ -191,10 +182,12 @@ int RunWorld(const Options& o) {
     world.headless = !window;
     FrontEnd fe(world, o);
     InstallAllSystems(world);
+    eng::StartupClock::Mark("systems installed");
     if (!fe.InstallRenderer(window)) {
         std::fprintf(stderr, "corventa: could not open a window (try --headless)\n");
         return 1;
     }
+    eng::StartupClock::Mark("renderer ready");
     ApplyStartOptions(o);
     if (window && o.monkeyEvents == 0) DesktopKeys::Install(world);  // F3 frame rate, F12 screenshot
     // A player at the window meets the controls page over the first briefing.
@@ -202,11 +195,13 @@ int RunWorld(const Options& o) {
                                      o.screenshot.empty() && o.bench.empty();
 
     if (!SelectLevel(o)) return 2;
+    eng::StartupClock::Mark("level selected");
     std::string scene = o.scene.empty() ? "0" : o.scene;
     if (!world.LoadSceneNow(scene)) {
         std::fprintf(stderr, "corventa: scene \"%s\" failed to load (see the error above)\n", scene.c_str());
         return 1;
     }
+    eng::StartupClock::Mark("first scene loaded");
     if (o.dumpTree) {
         std::function<void(eng::Transform*)> print = [&](eng::Transform* t) {
             std::printf("%s\n", t->Path().c_str());
@@ -243,9 +238,12 @@ int RunWorld(const Options& o) {
         fe.BeforeFrame();
         world.Step(dt);
         fe.AfterFrame();
-        if (++frames == 1)
-            report["startupToFirstFrameMs"] =
-                    std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - gStart).count();
+        if (++frames == 1) {
+            report["startupToFirstFrameMs"] = eng::StartupClock::SinceStartMs();
+            eng::StartupClock::Mark("first frame");
+            for (auto& [phase, ms] : eng::StartupClock::Marks())
+                report["startupPhasesMs"].push_back(json{{"phase", phase}, {"ms", ms}});
+        }
         if (!window && frames % kHashEvery == 0) {
             std::string h = HashText(StateHash(world));
             hashes.push_back(json{{"frame", frames}, {"hash", h}});
@@ -290,6 +288,7 @@ int RunWorld(const Options& o) {
     } else {
         int screenshotFrames = o.frames.value_or(30);
         double nextSample = 0;
+        SoakMeter soak;
         double lastGameTime = -1;
         uint64_t stillFrames = 0;
         while (!end.done) {
@@ -320,9 +319,7 @@ int RunWorld(const Options& o) {
                 if (realSeconds() >= realLimit) { end.Set("real-time limit"); break; }
             }
             if (o.soak && eng::Time::timeAsDouble() >= nextSample) {
-                report["memorySamplesKiB"].push_back(CurrentRssKiB());
-                report["liveObjectSamples"].push_back(eng::ObjectTable::LiveCount());
-                report["routineSamples"].push_back(world.RoutineCount());
+                soak.Sample(eng::Time::timeAsDouble(), eng::ObjectTable::LiveCount(), world.RoutineCount());
                 nextSample += 60.0;
             }
             // Headless runs with neither limit stop after one game minute rather than never.
@@ -332,6 +329,7 @@ int RunWorld(const Options& o) {
             }
             stepFrame();
         }
+        if (o.soak) soak.Fill(report);
         if (!o.screenshot.empty()) {
             if (!fe.SaveScreenshot(o.screenshot)) exitCode = 1;
         }
@@ -406,6 +404,7 @@ int Main(int argc, char** argv) {
         eng::Random::Seed(o.seed);
         RegisterAllTypes();
         ApplyCatalogueOptions(o);
+        eng::StartupClock::Mark("options, log and types");
     }
     int code = 0;
     for (const Mode& m : kModes) {

@@ -41,6 +41,21 @@ const Campaign* Campaign::Get() {
     return c;
 }
 
+int Campaign::LevelCount() {
+    try {
+        const nlohmann::json j = eng::Content::ReadJson(CampaignFile());
+        const nlohmann::json* levels = nullptr;
+        if (j.is_object())
+            if (auto f = j.find("fields"); f != j.end() && f->is_object())
+                if (auto l = f->find("levels"); l != f->end() && l->is_array()) levels = &*l;
+        if (!levels) throw eng::ContentError(CampaignFile() + ": no \"levels\" list in its \"fields\"");
+        return int(levels->size());
+    } catch (const std::exception& e) {
+        eng::Log::Error(std::string("the campaign cannot be read: ") + e.what());
+        return 0;
+    }
+}
+
 eng::GameObject* LevelLoader::BuildLayout(const LevelData& level, int number, eng::Transform* parent) {
     std::string where = LevelWhere(level, number);
     if (!level.layout) throw eng::ContentError(where + ": no layout");

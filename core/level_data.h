@@ -67,6 +67,10 @@ public:
     }
     // The shared campaign asset ("Campaign"), or null (logged) when it cannot be read.
     static const Campaign* Get();
+    // How many levels the campaign file lists, without building the campaign: that reads every
+    // level's layout, which a start at the menu does not need (the level being played reads it).
+    // 0 (logged) when the file cannot be read.
+    static int LevelCount();
 
     BOOST_DESCRIBE_CLASS(Campaign, (), (levels), (), ())
 };

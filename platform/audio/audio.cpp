@@ -4,10 +4,13 @@
 #include <AL/alc.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <thread>
+#include <utility>
 
 #include "platform/audio/clips.h"
 #include "platform/audio/register.h"
@@ -19,10 +22,18 @@ namespace audio {
 namespace {
 
 // ---- the process-wide device (opened once, kept to exit: clips own buffers on it) ----
+// Opening a sound server's device takes tens of milliseconds on a desktop: it is opened on a
+// thread of its own from the first frame on and taken into use at the first frame after it is
+// ready. Until then sources play silently on the clock and their voices start where the playhead
+// is, as for a device that was always there.
 struct Device {
     ALCdevice* dev = nullptr;
     ALCcontext* ctx = nullptr;
     bool tried = false;
+    std::thread opener;
+    std::atomic<bool> openerDone{false};
+    ALCdevice* pendingDev = nullptr;   // written by the opener before openerDone
+    ALCcontext* pendingCtx = nullptr;
     bool open() const { return ctx != nullptr; }
 };
 Device& Dev() {
@@ -35,6 +46,23 @@ bool EnvIs(const char* name, const char* value) {
     return v && std::strcmp(v, value) == 0;
 }
 
+void CloseDevice() {
+    Device& dv = Dev();
+    if (dv.opener.joinable()) dv.opener.join();
+    if (!dv.ctx) {  // opened after the last frame: never taken into use
+        if (dv.pendingCtx) alcDestroyContext(dv.pendingCtx);
+        if (dv.pendingDev) alcCloseDevice(dv.pendingDev);
+        dv.pendingCtx = nullptr;
+        dv.pendingDev = nullptr;
+        return;
+    }
+    alcMakeContextCurrent(nullptr);
+    alcDestroyContext(dv.ctx);
+    alcCloseDevice(dv.dev);
+    dv.ctx = nullptr;
+    dv.dev = nullptr;
+}
+
 void OpenDevice(bool headless) {
     Device& d = Dev();
     if (d.tried) return;
@@ -45,32 +73,37 @@ void OpenDevice(bool headless) {
         eng::Log::Info("audio: null backend (no device requested)");
         return;
     }
-    d.dev = alcOpenDevice(nullptr);
-    if (!d.dev) {
-        eng::Log::Warning("audio: no sound device; running silent");
-        return;
-    }
-    d.ctx = alcCreateContext(d.dev, nullptr);
-    if (!d.ctx || !alcMakeContextCurrent(d.ctx)) {
-        eng::Log::Warning("audio: could not start the sound device; running silent");
-        if (d.ctx) alcDestroyContext(d.ctx);
-        alcCloseDevice(d.dev);
-        d.ctx = nullptr;
-        d.dev = nullptr;
-        return;
-    }
-    alDistanceModel(AL_INVERSE_DISTANCE_CLAMPED);
     // Closed at exit so the driver shuts down cleanly; clips freed later see no device.
-    std::atexit([] {
-        Device& dv = Dev();
-        if (!dv.ctx) return;
-        alcMakeContextCurrent(nullptr);
-        alcDestroyContext(dv.ctx);
-        alcCloseDevice(dv.dev);
-        dv.ctx = nullptr;
-        dv.dev = nullptr;
+    std::atexit(CloseDevice);
+    d.opener = std::thread([&d] {
+        d.pendingDev = alcOpenDevice(nullptr);
+        if (d.pendingDev) d.pendingCtx = alcCreateContext(d.pendingDev, nullptr);
+        d.openerDone.store(true, std::memory_order_release);
     });
+}
+
+// Takes the device opened on the opener thread into use, once it is ready. True when it did.
+bool AdoptDevice() {
+    Device& d = Dev();
+    if (!d.opener.joinable() || !d.openerDone.load(std::memory_order_acquire)) return false;
+    d.opener.join();
+    ALCdevice* dev = std::exchange(d.pendingDev, nullptr);
+    ALCcontext* ctx = std::exchange(d.pendingCtx, nullptr);
+    if (!dev) {
+        eng::Log::Warning("audio: no sound device; running silent");
+        return false;
+    }
+    if (!ctx || !alcMakeContextCurrent(ctx)) {
+        eng::Log::Warning("audio: could not start the sound device; running silent");
+        if (ctx) alcDestroyContext(ctx);
+        alcCloseDevice(dev);
+        return false;
+    }
+    d.dev = dev;
+    d.ctx = ctx;
+    alDistanceModel(AL_INVERSE_DISTANCE_CLAMPED);
     eng::Log::Info("audio: OpenAL device open");
+    return true;
 }
 
 struct Globals {
@@ -393,10 +426,9 @@ bool DeviceOpen() { return Dev().open(); }
 void AudioSystem::BeginFrame() {
     // Opened at the first frame, not when added: the window front end clears `headless` after
     // the systems are set up.
-    if (!Dev().tried) {
-        OpenDevice(eng::World::Get().headless);
-        if (Dev().open()) alListenerf(AL_GAIN, 1.f);
-    }
+    // The listener's gain stays 1: the effects volume is applied per source (music has its own).
+    if (!Dev().tried) OpenDevice(eng::World::Get().headless);
+    if (AdoptDevice()) alListenerf(AL_GAIN, 1.f);
     const double dt = eng::Time::unscaledDeltaTime();
     // A copy (sources may register while we go), in buffers kept between frames: no allocation
     // per frame once warm.

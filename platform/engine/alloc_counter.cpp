@@ -1,5 +1,7 @@
 #include "platform/engine/alloc_counter.h"
 
+#include <malloc.h>
+
 #include <atomic>
 #include <cstdlib>
 #include <new>
@@ -28,6 +30,10 @@ void* AllocAligned(std::size_t n, std::align_val_t a) {
 namespace eng {
 uint64_t AllocCounter::Allocations() { return gAllocs.load(std::memory_order_relaxed); }
 uint64_t AllocCounter::Bytes() { return gBytes.load(std::memory_order_relaxed); }
+uint64_t AllocCounter::LiveHeapBytes() {
+    struct mallinfo2 mi = mallinfo2();
+    return uint64_t(mi.uordblks) + uint64_t(mi.hblkhd);  // small chunks in use + mapped big ones
+}
 }  // namespace eng
 
 void* operator new(std::size_t n) { return Alloc(n); }

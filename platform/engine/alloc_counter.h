@@ -10,6 +10,10 @@ namespace eng {
 struct AllocCounter {
     static uint64_t Allocations();  // since process start, all threads
     static uint64_t Bytes();
+    // Bytes the C heap holds for the whole process right now (malloc's own in-use count, so
+    // SQLite, Bullet and the drivers are in it too, not only operator new). For soak samples:
+    // it walks the allocator's bins, so call it once in a while, not per frame.
+    static uint64_t LiveHeapBytes();
 };
 
 }  // namespace eng

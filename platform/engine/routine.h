@@ -36,8 +36,11 @@ enum class WaitKind : uint8_t { None, Frame, Seconds, RealSeconds, Until, EndOfF
 namespace detail {
 void* RoutineAlloc(size_t n);
 void RoutineFree(void* p, size_t n);
-// Puts `count` fresh frames of every pooled size up to `maxBytes` on the free lists.
+// Makes sure the pool holds at least `count` frames of every pooled size up to `maxBytes` (free
+// or in use): a second reserve of the same size, as every load of a level makes, adds nothing.
 void RoutineReserve(size_t count, size_t maxBytes);
+// Frames the pool has taken from the heap over the process's life (they are kept for reuse).
+size_t RoutinePooledFrames();
 }  // namespace detail
 
 class Routine {

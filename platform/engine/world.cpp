@@ -1,4 +1,5 @@
 #include "platform/engine/world.h"
+#include "platform/engine/startup_clock.h"
 
 #include <algorithm>
 #include <cstdlib>
@@ -17,6 +18,9 @@ namespace {
 constexpr size_t kClasses = 8;  // 64 .. 8192
 struct FreeNode { FreeNode* next; };
 FreeNode* freeLists[kClasses] = {};
+// Frames of each class the pool has taken from the heap (free or in use); they are never given
+// back, so a reserve counts them instead of adding more on every level load.
+size_t madeFrames[kClasses] = {};
 int ClassOf(size_t n) {
     size_t c = 64;
     for (int i = 0; i < int(kClasses); ++i, c <<= 1)
@@ -31,15 +35,21 @@ void* RoutineAlloc(size_t n) {
         freeLists[c] = f->next;
         return f;
     }
+    ++madeFrames[c];
     return ::operator new(size_t(64) << c);
 }
 void RoutineReserve(size_t count, size_t maxBytes) {
     for (int c = 0; c < int(kClasses) && (size_t(64) << c) <= maxBytes; ++c)
-        for (size_t i = 0; i < count; ++i) {
+        for (; madeFrames[c] < count; ++madeFrames[c]) {
             auto* f = static_cast<FreeNode*>(::operator new(size_t(64) << c));
             f->next = freeLists[c];
             freeLists[c] = f;
         }
+}
+size_t RoutinePooledFrames() {
+    size_t n = 0;
+    for (size_t c : madeFrames) n += c;
+    return n;
 }
 void RoutineFree(void* p, size_t n) {
     int c = ClassOf(n);
@@ -791,6 +801,7 @@ bool World::LoadSceneNow(std::string_view nameOrNumber) {
             Log::Errorf("scene \"%s\" not loaded; \"%s\" goes on", name.c_str(), sceneName_.c_str());
         return false;
     }
+    StartupClock::Mark(("scene " + name + " built").c_str());
     // A scene change is a quiet moment: fold the store's log into its main file, so a crash
     // later loses little and the main file stays nearly current.
     StoredSettings::Checkpoint();
@@ -820,6 +831,7 @@ bool World::LoadSceneNow(std::string_view nameOrNumber) {
     for (GameObject* r : built.roots)
         if (ObjectTable::Get(r->handle()) && r->activeInHierarchy() && !r->destroying_) r->ActivateTree();
     for (auto& s : systems_) s->SceneLoaded(name, built.settings);
+    StartupClock::Mark(("scene " + name + " started").c_str());
     return true;
 }
 

@@ -110,9 +110,10 @@ public:
 
     // --- routines ---
     size_t RoutineCount() const;
-    // Makes room for `routines` live routines and waits, and pre-allocates `framesPerSize`
-    // routine frames of each pooled size up to 1 KiB, so a level that knows its busiest moment
-    // (a full wave) takes nothing from the heap when it gets there. Memory is kept for reuse.
+    // Makes room for `routines` live routines and waits, and makes sure `framesPerSize` routine
+    // frames of each pooled size up to 1 KiB exist, so a level that knows its busiest moment (a
+    // full wave) takes nothing from the heap when it gets there. Memory is kept for reuse; a
+    // reserve no larger than an earlier one (the same level loaded again) takes nothing more.
     void ReserveRoutines(size_t routines, size_t framesPerSize = 0);
     // Engine internals used by Component and the awaiters.
     RoutineHandle StartRoutine(Component* owner, Routine&& r);

@@ -95,8 +95,8 @@ void MiniMap::Awake() {
         s->width = float(cam->targetWidth);
         s->height = float(cam->targetHeight);
         s->nativeSize = {s->width, s->height};
-        viewSprite_ = eng::Assets::Add(std::move(s));
-        background->sprite = viewSprite_;
+        viewSprite_ = std::move(s);
+        background->sprite = viewSprite_.get();
     }
 }
 
@@ -171,6 +171,12 @@ void MiniMap::Refresh() {
 
 void MiniMap::LateUpdate() { Refresh(); }
 
-void MiniMap::OnDestroy() { items_.clear(); }
+void MiniMap::OnDestroy() {
+    items_.clear();
+    if (ui::Image* bg = background.get(); bg && viewSprite_) {
+        if (bg->sprite == viewSprite_.get()) bg->sprite = nullptr;
+        if (bg->overrideSprite == viewSprite_.get()) bg->overrideSprite = nullptr;
+    }
+}
 
 }  // namespace minimap

@@ -16,6 +16,7 @@
 //
 // Kinds are plain numbers: the game passes its marker kinds (enemy, player, pickup...) and the
 // look of each marker with it; the package keeps no table of its own.
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -93,7 +94,9 @@ private:
     void Place(Item& it, ui::RectTransform* self);
     void PlaceCamera();
     std::vector<Item> items_;
-    ui::Sprite* viewSprite_ = nullptr;
+    // The camera's texture as a sprite: this map's own, not a process-wide asset, so a level
+    // loaded again and again does not pile up one per load.
+    std::unique_ptr<ui::Sprite> viewSprite_;
 };
 
 }  // namespace minimap

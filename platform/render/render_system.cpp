@@ -8,6 +8,7 @@
 #include <unordered_map>
 
 #include "platform/engine/log.h"
+#include "platform/engine/startup_clock.h"
 #include "platform/render/components.h"
 #include "platform/render/draw2d.h"
 #include "platform/render/font.h"
@@ -45,6 +46,7 @@ GLuint Compile(GLenum type, const char* src, const char* name) {
 }
 
 GLuint Program(const char* vs, const char* fs, const char* name) {
+    const double t0 = eng::StartupClock::SinceStartMs();
     GLuint v = Compile(GL_VERTEX_SHADER, vs, name), f = Compile(GL_FRAGMENT_SHADER, fs, name);
     if (!v || !f) return 0;
     GLuint p = glCreateProgram();
@@ -62,6 +64,7 @@ GLuint Program(const char* vs, const char* fs, const char* name) {
         glDeleteProgram(p);
         return 0;
     }
+    eng::Log::Infof("Render: program \"%s\" ready in %.1f ms", name, eng::StartupClock::SinceStartMs() - t0);
     return p;
 }
 
@@ -140,6 +143,7 @@ struct RenderSystem::Gpu {
         GLuint tex = 0;
         uint32_t version = 0;
         int w = 0, h = 0;
+        bool mipmaps = false;  // made on the first world draw: the UI samples level 0 only
     };
     std::vector<GpuTexture> textures;
 
@@ -339,7 +343,10 @@ void RenderSystem::SceneLoaded(const std::string& scene, const nlohmann::json& s
 
 void RenderSystem::Render() {
     if (!window_) return;
+    const bool first = gpu_ && gpu_->frames == 0;
+    if (first) eng::StartupClock::Mark("first frame updated");
     DrawFrame();
+    if (first) eng::StartupClock::Mark("first frame drawn");
     if (!pendingShot_.empty()) {
         int w = 0, h = 0;
         std::vector<uint8_t> px;
@@ -347,6 +354,7 @@ void RenderSystem::Render() {
         pendingShot_.clear();
     }
     window_->Present();
+    if (first) eng::StartupClock::Mark("first frame swapped");
 }
 
 bool RenderSystem::ReadPixels(int& w, int& h, std::vector<uint8_t>& rgba) {
@@ -427,26 +435,33 @@ void Upload(GLuint buf, GLenum target, size_t& cap, const void* data, size_t byt
 }  // namespace
 
 // The GL texture for a TextureStore id: a camera's render target, or the CPU image uploaded
-// again whenever its version changed. Unknown and empty images read as white.
-static GLuint TextureFor(RenderSystem::Gpu& g, uint32_t id, bool* linear) {
+// again whenever its version changed. Unknown and empty images read as white. Mipmaps are made
+// only for textures drawn in the world (`mipmaps`): on the software renderer making them costs a
+// blit program, which the first frame of a menu should not wait for.
+static GLuint TextureFor(RenderSystem::Gpu& g, uint32_t id, bool* linear, bool mipmaps) {
     *linear = true;
     if (auto it = g.targets.find(id); it != g.targets.end()) return it->second.color;
     TextureData* td = TextureStore::Get(id);
     if (!td || td->width <= 0 || td->height <= 0 || td->rgba.size() < size_t(td->width) * size_t(td->height) * 4) {
-        if (id != 0) return TextureFor(g, 0, linear);
+        if (id != 0) return TextureFor(g, 0, linear, mipmaps);
         td = TextureStore::Get(0);
     }
     *linear = td->linearFilter;
     if (g.textures.size() <= id) g.textures.resize(id + 1);
     auto& gt = g.textures[id];
-    if (gt.tex && gt.version == td->version && gt.w == td->width && gt.h == td->height) return gt.tex;
+    const bool current = gt.tex && gt.version == td->version && gt.w == td->width && gt.h == td->height;
+    if (current && (gt.mipmaps || !mipmaps)) return gt.tex;
     if (!gt.tex) glGenTextures(1, &gt.tex);
     // Upload on unit 0: unit 1 holds the shadow map for the pass being drawn.
     glActiveTexture(GL_TEXTURE0);
     glBindTexture(GL_TEXTURE_2D, gt.tex);
-    glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
-    glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, td->width, td->height, 0, GL_RGBA, GL_UNSIGNED_BYTE, td->rgba.data());
-    glGenerateMipmap(GL_TEXTURE_2D);
+    if (!current) {
+        glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
+        glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, td->width, td->height, 0, GL_RGBA, GL_UNSIGNED_BYTE, td->rgba.data());
+        gt.mipmaps = false;
+    }
+    if (mipmaps) glGenerateMipmap(GL_TEXTURE_2D);
+    gt.mipmaps = gt.mipmaps || mipmaps;
     gt.version = td->version;
     gt.w = td->width;
     gt.h = td->height;
@@ -463,10 +478,10 @@ static void UseProgram(GLuint p) {
 static void BindTexture(RenderSystem::Gpu& g, uint32_t id, bool world) {
     ++gStateChanges;
     bool linear = true;
-    GLuint t = TextureFor(g, id, &linear);
+    bool isTarget = g.targets.count(id) != 0;  // render targets have no mipmaps
+    GLuint t = TextureFor(g, id, &linear, world && !isTarget);
     glActiveTexture(GL_TEXTURE0);
     glBindTexture(GL_TEXTURE_2D, t);
-    bool isTarget = g.targets.count(id) != 0;  // render targets have no mipmaps
     glBindSampler(0, g.samplers[(world && !isTarget ? 0 : 2) + (linear ? 0 : 1)]);
 }
 

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "platform/engine/log.h"
+#include "platform/engine/startup_clock.h"
 
 namespace render {
 
@@ -71,6 +72,7 @@ std::unique_ptr<Window> Window::Open(const WindowOptions& o) {
         eng::Log::Error(std::string("Window: SDL video init failed: ") + SDL_GetError());
         return nullptr;
     }
+    eng::StartupClock::Mark("SDL video init");
     SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 3);
     SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, 3);
     SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, SDL_GL_CONTEXT_PROFILE_CORE);
@@ -94,6 +96,7 @@ std::unique_ptr<Window> Window::Open(const WindowOptions& o) {
         SDL_QuitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS);
         return nullptr;
     }
+    eng::StartupClock::Mark("window created");
     SDL_GLContext gl = SDL_GL_CreateContext(sw);
     if (!gl) {
         eng::Log::Error(std::string("Window: no OpenGL 3.3 core context: ") + SDL_GetError());
@@ -102,6 +105,7 @@ std::unique_ptr<Window> Window::Open(const WindowOptions& o) {
         return nullptr;
     }
     SDL_GL_MakeCurrent(sw, gl);
+    eng::StartupClock::Mark("GL context");
     if (epoxy_gl_version() < 33) {
         eng::Log::Error("Window: OpenGL " + std::to_string(epoxy_gl_version()) + " is below 3.3");
         SDL_GL_DeleteContext(gl);
@@ -119,6 +123,7 @@ std::unique_ptr<Window> Window::Open(const WindowOptions& o) {
     w->SetVsync(o.vsync);
     w->RefreshSize();
     gWindow = w.get();
+    eng::StartupClock::Mark("GL functions");
     eng::Log::Info("Window: " + std::to_string(w->w_) + "x" + std::to_string(w->h_) + " (drawable " +
                    std::to_string(w->dw_) + "x" + std::to_string(w->dh_) + "), GL renderer " + w->glRenderer_);
     return w;

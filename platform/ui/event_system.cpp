@@ -162,6 +162,9 @@ void EventSystem::ProcessQueue() {
             }
             flushMove(p.id);
             if (d.pressed) Up(d, p.phase == PointerPhase::Cancel);
+            if (p.id >= kFirstScriptedPointer && p.id < nextScripted_ &&
+                std::find(freeScripted_.begin(), freeScripted_.end(), p.id) == freeScripted_.end())
+                freeScripted_.push_back(p.id);
             break;
         case PointerPhase::Scroll: {
             d.position = p.pos;
@@ -375,10 +378,25 @@ void EventSystem::SceneUnloading() {
     stickDir_ = MoveDirection::None;
     script_.clear();
     scriptedPress_.clear();
+    // Every scripted press has ended and no step is queued: all their ids are free again.
+    freeScripted_.clear();
+    for (int id = kFirstScriptedPointer; id < nextScripted_; ++id) freeScripted_.push_back(id);
     selected_.reset();
 }
 
 // ---- scripted steps ----
+
+int EventSystem::NextScriptedId() {
+    if (freeScripted_.empty()) return nextScripted_++;
+    int id = freeScripted_.front();
+    freeScripted_.erase(freeScripted_.begin());
+    // A fresh record, as for a pointer never seen: nothing of the last step carries over.
+    if (auto it = pointers_.find(id); it != pointers_.end()) {
+        *it->second = PointerEventData{};
+        it->second->pointerId = id;
+    }
+    return id;
+}
 
 bool EventSystem::PrepareScripted(std::string_view path, const char* step, Vec2& centre, bool checkCover) {
     std::string p(path);
@@ -414,7 +432,7 @@ bool EventSystem::Press(std::string_view path) {
         eng::Log::Warning("press \"" + std::string(path) + "\": already pressed");
         return false;
     }
-    int id = nextScripted_++;
+    int id = NextScriptedId();
     scriptedPress_.emplace(std::string(path), id);
     if (script_.empty()) script_.emplace_back();
     script_[0].push_back({id, PointerPhase::Down, c, {}});
@@ -445,7 +463,7 @@ bool EventSystem::Release(std::string_view path) {
 bool EventSystem::Click(std::string_view path) {
     Vec2 c;
     if (!PrepareScripted(path, "click", c, true)) return false;
-    int id = nextScripted_++;
+    int id = NextScriptedId();
     if (script_.empty()) script_.emplace_back();
     script_[0].push_back({id, PointerPhase::Down, c, {}});
     script_[0].push_back({id, PointerPhase::Up, c, {}});
@@ -456,7 +474,7 @@ bool EventSystem::Drag(std::string_view path, Vec2 delta, int frames) {
     Vec2 c;
     if (!PrepareScripted(path, "drag", c, true)) return false;
     frames = std::max(1, frames);
-    int id = nextScripted_++;
+    int id = NextScriptedId();
     while (int(script_.size()) < frames + 1) script_.emplace_back();
     script_[0].push_back({id, PointerPhase::Down, c, {}});
     for (int k = 0; k < frames; ++k) script_[size_t(k)].push_back({id, PointerPhase::Move, c + delta * (float(k + 1) / float(frames)), {}});

@@ -105,6 +105,8 @@ public:
     bool Press(std::string_view path);
     bool Release(std::string_view path);
     // Press and release in the same frame.
+    // Each step's finger has an id from kFirstScriptedPointer on; a released one's id (and its
+    // record, reset as new) serves a later step, so endless clicking keeps few records.
     bool Click(std::string_view path);
     // Press at the centre, move by `delta` pixels spread over `frames` frames (the first move in
     // the press frame), release in the frame after the last move.
@@ -157,6 +159,10 @@ private:
     std::deque<std::vector<Pending>> script_;  // one batch per coming frame
     std::map<std::string, int, std::less<>> scriptedPress_;
     int nextScripted_ = kFirstScriptedPointer;
+    // Scripted pointers that have been released: their ids (and records) serve the next steps,
+    // so a long run of clicks keeps as many records as presses were ever held at once.
+    std::vector<int> freeScripted_;
+    int NextScriptedId();
     eng::Ref<eng::GameObject> selected_;
     NavRepeat repeat_;
     MoveDirection stickDir_ = MoveDirection::None;

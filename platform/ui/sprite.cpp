@@ -17,6 +17,7 @@
 
 #include "platform/engine/log.h"
 #include "platform/engine/settings.h"
+#include "platform/engine/startup_clock.h"
 #include "platform/render/draw2d.h"
 
 namespace ui {
@@ -521,6 +522,7 @@ AtlasData& Atlas() {
     LoadOrDrawAtlas(t, nullptr);
     for (size_t di = 0; di < Defs().size(); ++di) a.index[Defs()[di].name] = int(di);
     a.texture = render::TextureStore::Add(std::move(t));
+    eng::StartupClock::Mark("icon atlas");
     return a;
 }
 

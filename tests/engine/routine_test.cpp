@@ -238,3 +238,25 @@ TEST_F(RoutineTest, EventSemantics) {
     EXPECT_EQ(gIntEvent.Count(), 1u);
     gEvent.Clear();
 }
+
+// A level's load reserves routine frames for its busiest moment; loading it again and again (a
+// replay, the soak's hour) must not add that many more each time: the pool only tops up.
+TEST_F(RoutineTest, ReservingAgainTopsUpRatherThanAdding) {
+    world.ReserveRoutines(16, 40);
+    const size_t first = detail::RoutinePooledFrames();
+    EXPECT_GE(first, size_t(40) * 5) << "40 frames of each size from 64 bytes to 1 KiB";
+    for (int load = 0; load < 5; ++load) world.ReserveRoutines(16, 40);
+    EXPECT_EQ(detail::RoutinePooledFrames(), first);
+    // Frames in use count as the pool's: a reserve while routines run adds nothing either.
+    Runner* r = Make();
+    for (int i = 0; i < 30; ++i) r->StartRoutine(r->Ticker());
+    Run(0.1f);
+    world.ReserveRoutines(16, 40);
+    EXPECT_EQ(detail::RoutinePooledFrames(), first);
+    // A larger reserve grows it to the larger size, once.
+    world.ReserveRoutines(16, 80);
+    const size_t larger = detail::RoutinePooledFrames();
+    EXPECT_GE(larger, size_t(80) * 5);
+    world.ReserveRoutines(16, 80);
+    EXPECT_EQ(detail::RoutinePooledFrames(), larger);
+}

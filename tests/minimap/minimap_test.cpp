@@ -131,3 +131,27 @@ TEST_F(MiniMapTest, TheViewCameraHangsAboveTheTargetLookingDown) {
     EXPECT_TRUE(cam->orthographic);
     EXPECT_EQ(cam->orthographicSize, 40.f);
 }
+
+// The camera's picture is shown through a sprite the map owns: it goes with the map (a level
+// loaded again and again does not pile up one sprite per load) and the image is left without it.
+TEST_F(MiniMapTest, TheViewSpriteBelongsToTheMapAndGoesWithIt) {
+    eng::GameObject* camObj = world.CreateObject("MapCamera");
+    auto* cam = camObj->AddComponent<render::Camera>();
+    cam->targetTexture = true;
+    eng::GameObject* bgObj = world.CreateObject("View", canvas->transform());
+    bgObj->AddComponent<ui::RectTransform>();
+    auto* bg = bgObj->AddComponent<ui::Image>();
+    eng::GameObject* viewMap = world.CreateObject("ViewMap", canvas->transform());
+    viewMap->SetActive(false);
+    viewMap->AddComponent<ui::RectTransform>();
+    auto* m = viewMap->AddComponent<minimap::MiniMap>();
+    m->viewCamera = cam;
+    m->background = bg;
+    viewMap->SetActive(true);  // Awake: the image shows the camera's texture
+    ASSERT_NE(bg->sprite, nullptr);
+    EXPECT_EQ(bg->sprite->texture, cam->textureId());
+    EXPECT_EQ(bg->sprite->width, float(cam->targetWidth));
+    world.Destroy(viewMap);
+    world.Step(1.f / 60);
+    EXPECT_EQ(bg->sprite, nullptr);
+}

@@ -157,3 +157,36 @@ TEST_F(CampaignCheckTest, AnUnreadableCampaignIsOneProblemNamingTheFile) {
     p = Problems();
     EXPECT_NE(p.find("Missing"), std::string::npos) << p;
 }
+
+// A start at the menu needs only how many levels there are: the count reads the campaign file
+// alone, never a layout (it holds even when a layout is missing), and agrees with the campaign.
+TEST_F(CampaignCheckTest, TheLevelCountReadsTheFileAloneAndNamesItWhenBroken) {
+    eng::Log::SetCapture(true);
+    struct Case {
+        const char* file;
+        int count;
+        const char* logged;  // nullptr: nothing logged
+    };
+    const Case cases[] = {
+        {R"({"type": "Campaign", "fields": {"levels": [{"name": "A", "layout": "Missing"},
+            {"name": "B", "layout": "AlsoMissing"}]}})", 2, nullptr},
+        {R"({"type": "Campaign", "fields": {"levels": []}})", 0, nullptr},
+        {R"({"type": "Campaign", "fields": {"levels": [)", 0, "Campaign.json"},
+        {R"({"type": "Campaign", "fields": {}})", 0, "no \"levels\" list"},
+    };
+    for (const Case& c : cases) {
+        eng::Log::ClearCaptured();
+        Write("assets/Campaign.json", c.file);
+        const int errorsBefore = eng::Log::Errors();
+        EXPECT_EQ(Corventa::Campaign::LevelCount(), c.count) << c.file;
+        if (c.logged) EXPECT_TRUE(eng::Log::Seen(c.logged)) << c.file;
+        else EXPECT_EQ(eng::Log::Errors(), errorsBefore) << c.file;
+    }
+    eng::Log::SetCapture(false);
+}
+
+TEST_F(CampaignSceneTest, TheLevelCountIsTheCampaignsCount) {
+    const Corventa::Campaign* campaign = Corventa::Campaign::Get();
+    ASSERT_NE(campaign, nullptr);
+    EXPECT_EQ(Corventa::Campaign::LevelCount(), campaign->Count());
+}

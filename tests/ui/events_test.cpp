@@ -231,6 +231,44 @@ TEST_F(RoutingTest, ScriptedStepsRefuseMissingAndCoveredWidgets) {
     EXPECT_EQ(rec->clicks, 1);
 }
 
+// An endless run of scripted steps (the autopilot clicks for hours) keeps as many finger records
+// as presses were held at once: a released step's id serves the next one, as a fresh finger.
+TEST_F(RoutingTest, ScriptedFingersAreReusedOnceReleased) {
+    ui::Canvas* canvas = MakeCanvas();
+    Recorder* rec;
+    MakeButton(canvas, "Fire", {}, rec);
+    Recorder* holdRec;
+    MakeButton(canvas, "Hold", {300, 0}, holdRec);
+    Step();
+    constexpr int kFirst = ui::EventSystem::kFirstScriptedPointer;
+    ASSERT_TRUE(es->Press("Canvas/Hold"));  // held throughout: its finger is never handed out
+    Step();
+    for (int i = 0; i < 200; ++i) {
+        ASSERT_TRUE(es->Click("Canvas/Fire"));
+        Step();
+    }
+    EXPECT_EQ(rec->clicks, 200);
+    EXPECT_EQ(holdRec->presses, 1);
+    EXPECT_EQ(holdRec->releases, 0);
+    EXPECT_NE(es->Pointer(kFirst), nullptr);
+    EXPECT_NE(es->Pointer(kFirst + 1), nullptr);
+    EXPECT_EQ(es->Pointer(kFirst + 2), nullptr) << "one held and one clicking finger are all it takes";
+    // A reused finger starts as new: each click is a single click, not a double one.
+    const ui::PointerEventData* clicker = es->Pointer(kFirst + 1);
+    EXPECT_EQ(clicker->clickCount, 1);
+    EXPECT_FALSE(clicker->pressed);
+    // Two clicks in one frame take two fingers; the held one is still down.
+    ASSERT_TRUE(es->Click("Canvas/Fire"));
+    ASSERT_TRUE(es->Click("Canvas/Fire"));
+    Step();
+    EXPECT_EQ(rec->clicks, 202);
+    EXPECT_NE(es->Pointer(kFirst + 2), nullptr);
+    EXPECT_TRUE(es->Pointer(kFirst)->pressed);
+    ASSERT_TRUE(es->Release("Canvas/Hold"));
+    Step();
+    EXPECT_EQ(holdRec->clicks, 1);
+}
+
 TEST_F(RoutingTest, PersistentCallsRunDescribedMethods) {
     ui::Canvas* canvas = MakeCanvas();
     auto* b = MakeWidget<ui::Button>(canvas, "Play", {}, {100, 100});
