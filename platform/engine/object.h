@@ -81,6 +81,9 @@ public:
     RoutineHandle StartRoutine(Routine&& r);
     void StopRoutine(RoutineHandle h);
     void StopAllRoutines();
+    // Room for `n` routines live at once on this component, taken now (level load) so that a
+    // busy moment later does not reach the heap. Only worth it above a handful.
+    void ReserveRoutineRoom(size_t n) { routines_.reserve(n); }
     // Delayed calls on the scaled clock; the name identifies them for CancelInvoke.
     void Invoke(const char* name, float delaySeconds, void (*fn)(Component*));
     template <auto Method>
@@ -135,6 +138,9 @@ public:
             if (heap_.empty()) heap_.assign(inline_, inline_ + n_);
             heap_.push_back(v);
             ++n_;
+        }
+        void reserve(size_t n) {
+            if (n > kInline) heap_.reserve(n);
         }
         // Order is not kept.
         void remove(uint32_t v) {
