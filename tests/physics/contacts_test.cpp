@@ -102,6 +102,32 @@ TEST_F(ContactTest, TriggerEnterAndExitOncePerPairAsABodyPassesThrough) {
     EXPECT_EQ(mp->log, (std::vector<std::string>{"enter Zone", "exit Zone"}));
 }
 
+// A kinematic body or its trigger put down far away in one frame (a pooled soldier spawning)
+// meets what is there at the next step: its broadphase bounds follow it although Bullet only
+// refreshes the bounds of what was moved.
+TEST_F(ContactTest, AKinematicBodyOrItsTriggerTeleportedMeetsWhatIsThereAtTheNextStep) {
+    struct Case {
+        const char* name;
+        bool trigger;  // the mover's collider is a trigger (the static one is solid), else solid (and the static one a trigger)
+    } cases[] = {{"solid into a trigger", false}, {"trigger into a solid", true}};
+    for (const Case& c : cases) {
+        GameObject* zone = Box("Zone", {30, 0, 0}, {2, 2, 2}, 0, !c.trigger)->gameObject();
+        auto* zp = zone->AddComponent<Probe>();
+        GameObject* m = Mover("Mover", {-30, 0, 0});
+        m->GetComponent<SphereCollider>()->isTrigger = c.trigger;
+        Frames(3);  // standing still: nothing to refresh
+        m->transform()->setPosition({30, 0, 0});
+        Frames(1);
+        EXPECT_EQ(zp->Count("enter Mover"), 1) << c.name;
+        m->transform()->setPosition({-30, 0, 0});
+        Frames(1);
+        EXPECT_EQ(zp->Count("exit Mover"), 1) << c.name;
+        eng::Destroy(zone);
+        eng::Destroy(m);
+        Frames(1);
+    }
+}
+
 // A dynamic body whose only collider is a trigger (a tracer) is simulated apart from Bullet's
 // world: it must still fly, fall, report its trigger, and join the world once it has
 // something solid.
