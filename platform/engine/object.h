@@ -288,11 +288,19 @@ public:
     template <class T> std::vector<T*> GetComponentsInChildren(bool includeInactive = false) const;
     template <class T> T* GetComponentInParent() const;
     const std::vector<std::unique_ptr<Component>>& components() const { return components_; }
+    // Whether a component of a class that overrides OnTriggerEnter or OnTriggerExit was ever
+    // added here (it stays so when that component goes). Physics skips the overlap tests of
+    // trigger pairs that nobody on either side would hear.
+    bool hearsTriggers() const { return hearsTriggers_; }
+    // Bumped, process-wide, whenever an object starts hearing triggers.
+    static uint64_t triggerHearingEpoch() { return triggerHearingEpoch_; }
 
 private:
     friend class World;
     friend class Component;
     friend class Transform;
+    bool hearsTriggers_ = false;
+    static inline uint64_t triggerHearingEpoch_ = 0;
     void PropagateActivation(bool wasActive);
     void ActivateTree();    // Awake/OnEnable down the tree, for objects now active
     void DeactivateTree();  // OnDisable and routine stop down the tree

@@ -204,6 +204,39 @@ TEST_F(ContactTest, TriggerExitWhenOneSideIsDeactivatedDisabledOrDestroyed) {
     }
 }
 
+// A trigger pair nobody on either side hears is never tested (a soldier's capsule standing on
+// the ground); whoever hears it, on the trigger's object, the other collider's or its
+// rigidbody's, gets the report, also when the listener arrives after the two already overlap.
+TEST_F(ContactTest, TriggerReportsReachWhoeverHearsThemEvenWhenTheyStartListeningLate) {
+    struct Case {
+        const char* hearer;  // object that gets the listener
+        bool late;           // added once the two already overlap
+    } cases[] = {{"Zone", false}, {"Hand", false}, {"Body", false}, {"Zone", true}, {"Hand", true}, {"Body", true}};
+    for (const Case& c : cases) {
+        BoxCollider* zone = Box("Zone", {0, 0, 0}, {2, 2, 2}, 0, true);
+        GameObject* body = Obj("Body", {0, -1, 0});
+        body->AddComponent<Rigidbody>()->isKinematic = true;
+        GameObject* hand = Obj("Hand", {0, 0, 0}, 0, body->transform());
+        hand->AddComponent<SphereCollider>()->radius = 0.2f;
+        const std::string h = c.hearer;
+        GameObject* hearer = h == "Zone" ? zone->gameObject() : h == "Hand" ? hand : body;
+        Probe* p = c.late ? nullptr : hearer->AddComponent<Probe>();
+        Frames(2);
+        if (c.late) {
+            p = hearer->AddComponent<Probe>();
+            Frames(2);
+        }
+        const std::string other = hearer == zone->gameObject() ? "Hand" : "Zone";
+        EXPECT_EQ(p->log, (std::vector<std::string>{"enter " + other})) << c.hearer << (c.late ? ", late" : "");
+        body->transform()->setPosition({0, 10, 0});
+        Frames(2);  // a physics step comes within two frames
+        EXPECT_EQ(p->Count("exit " + other), 1) << c.hearer << (c.late ? ", late" : "");
+        eng::Destroy(zone->gameObject());
+        eng::Destroy(body);
+        Frames(1);
+    }
+}
+
 TEST_F(ContactTest, ChildColliderReportsToItsObjectAndItsRigidbodysObject) {
     Box("Zone", {0, 0, 0}, {2, 2, 2}, 0, true)->gameObject()->AddComponent<Probe>();
     GameObject* body = Obj("Body", {0, 5, 0});

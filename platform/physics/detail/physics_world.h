@@ -236,7 +236,12 @@ public:
     std::unique_ptr<Solver> solver;
     std::unique_ptr<btDiscreteDynamicsWorld> world;
 
+    // Pairs the layer matrix, the ignore list or the bodies' kinds rule out never reach Bullet's
+    // narrow phase; nor do trigger pairs whose report nobody on either side would hear (a
+    // soldier's capsule on the ground, among the boxes).
     bool BodiesNeedPair(const BodyState* a, const BodyState* b) const;
+    // Whether a trigger report about the body would reach a component that hears it.
+    static bool Heard(const BodyState* b);
 
 private:
     ColliderState* NewState(eng::Collider* c);
@@ -354,6 +359,7 @@ private:
     int bodiesInWorld_ = 0;
     bool unloading_ = false;
     bool matrixDirty_ = false;
+    uint64_t hearingEpoch_ = 0;  // eng::GameObject::triggerHearingEpoch() at the last filter pass
     bool delivering_ = false;
     std::vector<ColliderState*> layerMoves_;
     std::vector<ColliderState*> ownedScratch_;  // Add/RemoveRigidbody
