@@ -72,7 +72,7 @@ bool PhysicsWorld::UpdateSlow(ColliderState* cs, bool force) {
         b->obj->getCollisionShape()->getAabb(b->obj->getWorldTransform(), oldMin, oldMax);
         b->obj->setWorldTransform(cs->frame);
         if (b->inWorld) {
-            RefreshBounds(world.get(), b);
+            RefreshBounds(world.get(), b->obj.get());
             // A trigger on a rigidbody never deactivates, so Bullet pairs it with sleeping
             // bodies anyway, and it pushes nothing: no need to wake them.
             if (!rigidOrder_.empty() && !(b->kind == BodyState::Kind::Trigger && b->rb)) {
@@ -126,7 +126,7 @@ void PhysicsWorld::SyncRigid(BodyState* b) {
             body->activate(true);
         }
     }
-    if ((moved || childCh) && b->inWorld) RefreshBounds(world.get(), b);
+    if ((moved || childCh) && b->inWorld) RefreshBounds(world.get(), body);
 }
 
 void PhysicsWorld::FlushDirty() {

@@ -263,21 +263,6 @@ void PairCache::Reserve(int pairs, btDispatcher* d) {
     setOverlapFilterCallback(filter);
 }
 
-void DynamicsWorld::updateAabbs() { owner_->UpdateBounds(); }
-
-void PhysicsWorld::UpdateBounds() {
-    for (const std::unique_ptr<BodyState>& up : bodies_) {
-        BodyState* b = up.get();
-        if (!b->inWorld) continue;
-        const bool stale = b->boundsStale;
-        b->boundsStale = false;
-        btCollisionObject* o = b->obj.get();
-        if (!o->isActive()) continue;  // asleep or static: refreshed at once when moved
-        if (stale || b->kind == BodyState::Kind::Controller || !o->isStaticOrKinematicObject())
-            world->updateSingleAabb(o);
-    }
-}
-
 void PhysicsWorld::Reserve(int bodies, int joints) {
     solver->Reserve(bodies, joints);
     // A body among others pairs with the ground, its neighbours and its own joined limbs.
@@ -323,7 +308,7 @@ PhysicsWorld::PhysicsWorld() {
         broadphase = std::move(bp);
     }
     solver = std::make_unique<Solver>();
-    world = std::make_unique<DynamicsWorld>(this, dispatcher.get(), broadphase.get(), solver.get(), config.get());
+    world = std::make_unique<btDiscreteDynamicsWorld>(dispatcher.get(), broadphase.get(), solver.get(), config.get());
     world->setGravity(B(gGravity));
     // Static and moved-by-transform objects get their bounds from us, not from every step.
     world->setForceUpdateAllAabbs(false);

@@ -57,7 +57,6 @@ struct BodyState {
     bool syncQueued = false;  // in PhysicsWorld::dirtyRigid_
     bool written = false;     // pose written back in this step
     bool refreshProxy = false;
-    bool boundsStale = false;  // awake, moved by us: its broadphase bounds wait for the step
     bool parked = false;      // Rigid: its rigidbody is disabled; kept for the next enable
     // Rigid, dynamic, nothing solid on it and no joint (a tracer carrying only a trigger): it
     // can touch nothing, so it stays out of Bullet's world and we integrate it ourselves,
@@ -152,20 +151,6 @@ struct JointState {
     std::unique_ptr<btTypedConstraint> spare;
 };
 
-class PhysicsWorld;
-
-// Bullet's world, with its per-step bounds update limited to what moved (see UpdateBounds).
-class DynamicsWorld : public btDiscreteDynamicsWorld {
-public:
-    DynamicsWorld(PhysicsWorld* owner, btDispatcher* d, btBroadphaseInterface* b, btConstraintSolver* s,
-                  btCollisionConfiguration* c)
-        : btDiscreteDynamicsWorld(d, b, s, c), owner_(owner) {}
-    void updateAabbs() override;
-
-private:
-    PhysicsWorld* owner_;
-};
-
 class PhysicsWorld {
 public:
     PhysicsWorld();
@@ -184,11 +169,6 @@ public:
     void ParkJoint(Joint* j);    // the joint is disabled: out of the world, its state kept
 
     void Step(float dt);
-    // The bounds Bullet's step starts from: every awake simulated body (its own integration
-    // moved it), every controller (its sweeps move its object about), and the kinematic bodies
-    // and triggers marked stale since the last step. Bullet alone would redo every awake
-    // object's bounds each step, the many soldiers standing still among them.
-    void UpdateBounds();
     // See Physics::ReserveSimulation.
     void Reserve(int bodies, int joints);
     void SyncAll();

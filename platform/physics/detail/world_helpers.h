@@ -13,11 +13,10 @@ inline void TakeBodyPose(BodyState* b) {
     b->bodyStamp.Take(b->t);
 }
 inline bool BodyMoved(const BodyState* b) { return !b->bodyStamp.Matches(b->t) && b->bodyPose.Changed(b->t); }
-// Sleeping and static objects get their broadphase bounds at once; awake ones are marked and
-// get them at the start of the next step (PhysicsWorld::UpdateBounds), with the simulated ones.
-inline void RefreshBounds(btCollisionWorld* w, BodyState* b) {
-    if (!b->obj->isActive()) w->updateSingleAabb(b->obj.get());
-    else b->boundsStale = true;
+// Bullet recomputes the bounds of every active object at the start of its step, so only
+// sleeping and static ones need their broadphase bounds refreshed by hand.
+inline void RefreshBounds(btCollisionWorld* w, btCollisionObject* o) {
+    if (!o->isActive()) w->updateSingleAabb(o);
 }
 inline constexpr float kTreeMargin = 0.1f;            // metres of slack in the query trees' bounds
 inline constexpr float kBroadphaseMargin = 0.15f;     // metres of slack in the broadphase leaves
