@@ -3,8 +3,19 @@
 #include "platform/engine/log.h"
 #include "platform/engine/reflect.h"
 #include "platform/engine/world.h"
+#include "platform/physics/physics.h"
 
 namespace Corventa::AI {
+
+namespace {
+// A soldier's own components at its busiest: the machine's pass, its tail and the next pass, a
+// cover walk, and a damage number floating for each of several quick hits.
+constexpr size_t kSoldierRoutineRoom = 16;
+
+void ReserveSoldierRoutines(eng::GameObject* go) {
+    for (auto& comp : go->components()) comp->ReserveRoutineRoom(kSoldierRoutineRoom);
+}
+}  // namespace
 
 PoolingManager* PoolingManager::Instance() { return eng::FindInstance(_instance); }
 
@@ -13,6 +24,7 @@ eng::GameObject* PoolingManager::MakeCopy(PoolObject& entry, eng::Vec3 position,
         eng::World::Get().Instantiate(*entry.prefab, position, rotation, transform(), /*forceInactive=*/true);
     if (!go) return nullptr;  // a broken template was logged by the loader
     go->name = eng::EnumName(entry.typeOfObject);
+    if (entry.typeOfObject == PoolObjectType::Enemy) ReserveSoldierRoutines(go);
     entry.list.push_back(go);
     return go;
 }
@@ -50,6 +62,8 @@ void PoolingManager::WarmUp() {
     for (PoolObject& entry : pools) {
         if (entry.typeOfObject == PoolObjectType::Enemy) {
             soldiers += entry.list.size();
+            for (const eng::Ref<eng::GameObject>& r : entry.list)
+                if (eng::GameObject* go = r.get()) ReserveSoldierRoutines(go);
             continue;
         }
         for (const eng::Ref<eng::GameObject>& r : entry.list)
@@ -58,6 +72,14 @@ void PoolingManager::WarmUp() {
     // All on at once, then all off: the trees grow to hold every copy in flight.
     for (eng::GameObject* go : idle) go->SetActive(true);
     for (eng::GameObject* go : idle) go->SetActive(false);
+    // The solver's room for every effect body and joint simulated at once (every ragdoll down),
+    // with the soldiers' kinematic bodies they may touch.
+    int bodies = int(soldiers), joints = 0;
+    for (eng::GameObject* go : idle) {
+        bodies += int(go->GetComponentsInChildren<phys::Rigidbody>(true).size());
+        joints += int(go->GetComponentsInChildren<phys::Joint>(true).size());
+    }
+    phys::Physics::ReserveSimulation(bodies, joints);
     // About sixteen routines a soldier at the busiest moment; the frame sizes of two of them.
     if (soldiers) eng::World::Get().ReserveRoutines(soldiers * 16, soldiers * 2);
 }

@@ -50,7 +50,7 @@ public:
     // the heap: every copy of those kinds is switched on and off once (its physics state is made
     // and the broadphase and query trees get room for all of them at once), and the world gets
     // routine room for every soldier copy (each runs its machine, its weapons' routines and its
-    // animator's). The pool's Start does it when the level loads; code that adds copies itself
+    // animator's), each soldier's own components room for the routines they run at once. The pool's Start does it when the level loads; code that adds copies itself
     // calls it again after. Enemy copies are not switched (their start-up is the spawn's).
     void WarmUp();
 

@@ -162,8 +162,10 @@ void FPSPlayer::Start() {
     if (auto* s = hitmarkfx.get()) s->spatialBlend = 0.f;
     // 9.
     eng::Time::setTimeScale(1.f);
-    // 10. Player, enemy, pickup and effect layers that must not collide.
-    static const int pairs[][2] = {{11, 12}, {12, 12}, {8, 2}, {8, 13}, {8, 12}, {8, 11}, {8, 10}};
+    // 10. Player, enemy, pickup and effect layers that must not collide. Ragdolls meet only the
+    // world: a limb against a living soldier's kinematic hit boxes or another body's limbs only
+    // kept the ragdoll jittering awake in the solver, and moved nobody.
+    static const int pairs[][2] = {{11, 12}, {12, 12}, {8, 2}, {8, 13}, {8, 12}, {8, 11}, {8, 10}, {13, 13}, {12, 13}};
     for (auto& p : pairs) phys::Physics::IgnoreLayerCollision(p[0], p[1], true);
     // 11. Fade in from black.
     if (eng::GameObject* lf = levelLoadFadeObj.get()) {

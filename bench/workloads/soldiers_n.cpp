@@ -74,10 +74,15 @@ public:
         const eng::Vec3 eye = transform()->position() + eng::Vec3{0, 0.7f, 0};
         Enemy* target = nullptr;
         float best = 1e30f;
-        for (const eng::Ref<eng::GameObject>& r : soldiers->list) {
-            eng::GameObject* go = r.get();
+        // Each copy's soldier is looked up once: the pool keeps its copies for the whole run.
+        while (enemies_.size() < soldiers->list.size()) {
+            eng::GameObject* go = soldiers->list[enemies_.size()].get();
+            enemies_.push_back(go ? go->GetComponent<Enemy>() : nullptr);
+        }
+        for (size_t i = 0; i < soldiers->list.size(); ++i) {
+            eng::GameObject* go = soldiers->list[i].get();
             if (!go || go->isDestroying() || !go->activeInHierarchy()) continue;
-            Enemy* e = go->GetComponent<Enemy>();
+            Enemy* e = enemies_[i].get();
             if (!e || e->isDied) continue;
             const float d = (go->transform()->position() - eye).SqrMagnitude();
             if (d < best) best = d, target = e;
@@ -92,6 +97,11 @@ public:
             h->OnWeaponHit(kShotDamage, transform(), false, 58);
         }
     }
+
+    void ReserveFor(size_t copies) { enemies_.reserve(copies); }
+
+private:
+    std::vector<eng::Ref<Corventa::AI::Enemy>> enemies_;  // by index in the soldiers' list
 };
 
 }  // namespace
@@ -193,6 +203,7 @@ int RunSoldiersBench(int n, const BenchArgs& args) {
         soldierPool.list.push_back(go);
     }
     gunner->soldiers = &soldierPool;
+    gunner->ReserveFor(soldierPool.list.capacity() + 64);
 
     // --- the waves handler and its markers ---
     eng::GameObject* wavesObj = world->CreateObject("Waves");

@@ -312,8 +312,31 @@ void GameObject::DeactivateTree() {
     }
 }
 
+namespace {
+// Whether the component's class overrides a trigger callback. GCC can read the function a
+// virtual call would reach; elsewhere every component counts as hearing them (correct, slower).
+bool HearsTriggers(Component* c) {
+#if defined(__GNUC__) && !defined(__clang__)
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wpmf-conversions"
+    using Fn = void (*)(Component*, Collider*);
+    static Component* base = new Component();  // holds the do-nothing implementations
+    return reinterpret_cast<Fn>(c->*(&Component::OnTriggerEnter)) != reinterpret_cast<Fn>(base->*(&Component::OnTriggerEnter)) ||
+           reinterpret_cast<Fn>(c->*(&Component::OnTriggerExit)) != reinterpret_cast<Fn>(base->*(&Component::OnTriggerExit));
+#pragma GCC diagnostic pop
+#else
+    (void)c;
+    return true;
+#endif
+}
+}  // namespace
+
 Component* GameObject::AddComponentRaw(std::unique_ptr<Component> c, const TypeInfo* type) {
     Component* raw = c.get();
+    if (!hearsTriggers_ && HearsTriggers(raw)) {
+        hearsTriggers_ = true;
+        ++triggerHearingEpoch_;
+    }
     raw->go_ = this;
     raw->type_ = type ? type : Registry::Find(typeid(*raw));
     components_.push_back(std::move(c));

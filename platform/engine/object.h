@@ -81,6 +81,9 @@ public:
     RoutineHandle StartRoutine(Routine&& r);
     void StopRoutine(RoutineHandle h);
     void StopAllRoutines();
+    // Room for `n` routines live at once on this component, taken now (level load) so that a
+    // busy moment later does not reach the heap. Only worth it above a handful.
+    void ReserveRoutineRoom(size_t n) { routines_.reserve(n); }
     // Delayed calls on the scaled clock; the name identifies them for CancelInvoke.
     void Invoke(const char* name, float delaySeconds, void (*fn)(Component*));
     template <auto Method>
@@ -135,6 +138,9 @@ public:
             if (heap_.empty()) heap_.assign(inline_, inline_ + n_);
             heap_.push_back(v);
             ++n_;
+        }
+        void reserve(size_t n) {
+            if (n > kInline) heap_.reserve(n);
         }
         // Order is not kept.
         void remove(uint32_t v) {
@@ -282,11 +288,19 @@ public:
     template <class T> std::vector<T*> GetComponentsInChildren(bool includeInactive = false) const;
     template <class T> T* GetComponentInParent() const;
     const std::vector<std::unique_ptr<Component>>& components() const { return components_; }
+    // Whether a component of a class that overrides OnTriggerEnter or OnTriggerExit was ever
+    // added here (it stays so when that component goes). Physics skips the overlap tests of
+    // trigger pairs that nobody on either side would hear.
+    bool hearsTriggers() const { return hearsTriggers_; }
+    // Bumped, process-wide, whenever an object starts hearing triggers.
+    static uint64_t triggerHearingEpoch() { return triggerHearingEpoch_; }
 
 private:
     friend class World;
     friend class Component;
     friend class Transform;
+    bool hearsTriggers_ = false;
+    static inline uint64_t triggerHearingEpoch_ = 0;
     void PropagateActivation(bool wasActive);
     void ActivateTree();    // Awake/OnEnable down the tree, for objects now active
     void DeactivateTree();  // OnDisable and routine stop down the tree

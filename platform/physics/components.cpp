@@ -265,6 +265,26 @@ int RecycleClass(size_t n) {
         if (n <= c) return i;
     return -1;
 }
+// Small blocks come in slabs of up to 64 (about 8 KiB), so the odd body settling into the
+// broadphase's fixed tree after a level's warm-up finds a spare instead of reaching the heap.
+// Puts the slab's blocks on the class's free list, all but the first when `takeOne` (returned).
+void* NewSlab(int c, bool takeOne) {
+    const size_t stride = sizeof(BlockHeader) + (size_t(32) << c);
+    const size_t count = std::clamp<size_t>(8192 / stride, 1, 64);
+    auto* slab = static_cast<char*>(std::malloc(stride * count));
+    if (!slab) return nullptr;
+    for (size_t i = 0; i < count; ++i) reinterpret_cast<BlockHeader*>(slab + i * stride)->tag = kRecycleTag | uint64_t(c);
+    {
+        Recycler& r = TheRecycler();
+        std::lock_guard<std::mutex> lock(r.m);
+        for (size_t i = count; i-- > (takeOne ? 1 : 0);) {
+            auto* f = reinterpret_cast<FreeBlock*>(reinterpret_cast<BlockHeader*>(slab + i * stride) + 1);
+            f->next = r.lists[c];
+            r.lists[c] = f;
+        }
+    }
+    return takeOne ? reinterpret_cast<BlockHeader*>(slab) + 1 : nullptr;
+}
 void* CountingAlloc(size_t n) {
     int c = RecycleClass(n);
     if (c >= 0) {
@@ -282,23 +302,7 @@ void* CountingAlloc(size_t n) {
         h->tag = kRecycleTag | 0xFFFF;
         return h + 1;
     }
-    // Small blocks come in slabs of up to 64 (about 8 KiB), so the odd body settling into the
-    // broadphase's fixed tree after a level's warm-up finds a spare instead of reaching the heap.
-    const size_t stride = sizeof(BlockHeader) + (size_t(32) << c);
-    const size_t count = std::clamp<size_t>(8192 / stride, 1, 64);
-    auto* slab = static_cast<char*>(std::malloc(stride * count));
-    if (!slab) return nullptr;
-    for (size_t i = 0; i < count; ++i) reinterpret_cast<BlockHeader*>(slab + i * stride)->tag = kRecycleTag | uint64_t(c);
-    {
-        Recycler& r = TheRecycler();
-        std::lock_guard<std::mutex> lock(r.m);
-        for (size_t i = count; i-- > 1;) {
-            auto* f = reinterpret_cast<FreeBlock*>(reinterpret_cast<BlockHeader*>(slab + i * stride) + 1);
-            f->next = r.lists[c];
-            r.lists[c] = f;
-        }
-    }
-    return reinterpret_cast<BlockHeader*>(slab) + 1;
+    return NewSlab(c, true);
 }
 void CountingFree(void* p) {
     if (!p) return;
@@ -324,6 +328,26 @@ bool InstallCounter() {
     return true;
 }
 }  // namespace
+
+void Physics::ReserveLibraryBlocks() {
+    // Spares in every class up to 1 KiB for the arrays and algorithms of pairs that meet for
+    // the first time at the busiest moment: most of all the smallest (a pair's manifold list),
+    // a slab's worth of the larger ones; about 220 KiB in all.
+    for (int c = 0; c < kRecycleClasses && (size_t(32) << c) <= 1024; ++c) {
+        const size_t want = c == 0 ? 1024 : c < 3 ? 256 : 64;
+        for (;;) {
+            size_t spare = 0;
+            {
+                Recycler& r = TheRecycler();
+                std::lock_guard<std::mutex> lock(r.m);
+                for (FreeBlock* f = r.lists[c]; f && spare < want; f = f->next) ++spare;
+            }
+            if (spare >= want) break;
+            gBulletAllocs.fetch_add(1, std::memory_order_relaxed);
+            NewSlab(c, false);
+        }
+    }
+}
 
 uint64_t Physics::LibraryAllocations() { return gBulletAllocs.load(std::memory_order_relaxed); }
 

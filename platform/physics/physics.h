@@ -133,9 +133,17 @@ struct Physics {
     // Re-reads every pose and shape now (queries and steps do this themselves).
     static void SyncTransforms();
 
+    // Room for a level's busiest moment, taken while it loads so the fight takes nothing from
+    // the heap: the solver's work lists for `bodies` simulated bodies (and what touches them)
+    // and `joints` joints at once, and spare blocks of every small size Bullet asks for.
+    // Never shrinks; calling it again with smaller counts does nothing.
+    static void ReserveSimulation(int bodies, int joints);
     // Heap allocations Bullet made since the first PhysicsSystem (benchmarks). Blocks Bullet frees
     // are kept by size and handed out again, and those reuses do not count.
     static uint64_t LibraryAllocations();
+
+private:
+    static void ReserveLibraryBlocks();
 };
 
 // The engine system that owns the physics world. The app adds one at start-up:

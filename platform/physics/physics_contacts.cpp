@@ -61,8 +61,16 @@ bool PhysicsWorld::BodiesNeedPair(const BodyState* a, const BodyState* b) const 
         for (ColliderState* ma : a->members)
             for (ColliderState* mb : b->members)
                 if (PairIgnored(ma, mb)) return false;
-    if (a->kind == BodyState::Kind::Trigger || b->kind == BodyState::Kind::Trigger) return true;
+    if (a->kind == BodyState::Kind::Trigger || b->kind == BodyState::Kind::Trigger) return Heard(a) || Heard(b);
     return a->dynamic() || b->dynamic();
+}
+
+bool PhysicsWorld::Heard(const BodyState* b) {
+    // Trigger reports go to each collider's object and its rigidbody's object.
+    if (b->rb && b->rb->gameObject()->hearsTriggers()) return true;
+    for (const ColliderState* m : b->members)
+        if (m->c->gameObject()->hearsTriggers()) return true;
+    return false;
 }
 
 void PhysicsWorld::IgnorePair(eng::Collider* a, eng::Collider* b, bool ignore) {

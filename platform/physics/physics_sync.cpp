@@ -161,8 +161,14 @@ void PhysicsWorld::SyncMask(int mask) {
 void PhysicsWorld::SyncAll() {
     if (matrixDirty_) {
         matrixDirty_ = false;
+        hearingEpoch_ = eng::GameObject::triggerHearingEpoch();
         for (auto& b : bodies_)
             if (b->inWorld) world->refreshBroadphaseProxy(b->obj.get());
+    } else if (hearingEpoch_ != eng::GameObject::triggerHearingEpoch()) {
+        // Somebody started hearing triggers: the trigger pairs left out are looked at again.
+        hearingEpoch_ = eng::GameObject::triggerHearingEpoch();
+        for (auto& b : bodies_)
+            if (b->inWorld && b->kind == BodyState::Kind::Trigger) world->refreshBroadphaseProxy(b->obj.get());
     }
     // The layer lists hold exactly the live, unparked colliders (pooled copies on the shelf
     // are not visited).

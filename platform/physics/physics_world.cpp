@@ -54,6 +54,10 @@ void Physics::setGravity(Vec3 g) {
 void Physics::SyncTransforms() {
     if (auto* s = PhysicsSystem::Current()) s->world().SyncAll();
 }
+void Physics::ReserveSimulation(int bodies, int joints) {
+    if (auto* s = PhysicsSystem::Current()) s->world().Reserve(bodies, joints);
+    ReserveLibraryBlocks();
+}
 void Physics::IgnoreCollision(Collider* a, Collider* b, bool ignore) {
     if (!a || !b) return;
     if (auto* s = PhysicsSystem::Current()) s->world().IgnorePair(a, b, ignore);
@@ -241,6 +245,30 @@ void PairCache::cleanProxyFromPairs(btBroadphaseProxy* p, btDispatcher* d) {
         if (btBroadphasePair* pair = findPair(p, q)) cleanOverlappingPair(*pair, d);
 }
 
+void PairCache::Reserve(int pairs, btDispatcher* d) {
+    if (getOverlappingPairArray().capacity() >= pairs) return;
+    // Bullet grows the tables only as pairs arrive, so stand-in pairs are added and taken out
+    // again. Their ids are far above any real proxy's, and they bypass the partner lists and
+    // the layer filter (they belong to no body).
+    struct Everything : btOverlapFilterCallback {
+        bool needBroadphaseCollision(btBroadphaseProxy*, btBroadphaseProxy*) const override { return true; }
+    } everything;
+    btOverlapFilterCallback* filter = getOverlapFilterCallback();
+    setOverlapFilterCallback(&everything);
+    const int n = pairs - getNumOverlappingPairs();
+    std::vector<btBroadphaseProxy> standIns(size_t(n) + 1);
+    for (int i = 0; i <= n; ++i) standIns[size_t(i)].m_uniqueId = (1 << 30) + i;
+    for (int i = 1; i <= n; ++i) btHashedOverlappingPairCache::addOverlappingPair(&standIns[0], &standIns[size_t(i)]);
+    for (int i = n; i >= 1; --i) btHashedOverlappingPairCache::removeOverlappingPair(&standIns[0], &standIns[size_t(i)], d);
+    setOverlapFilterCallback(filter);
+}
+
+void PhysicsWorld::Reserve(int bodies, int joints) {
+    solver->Reserve(bodies, joints);
+    // A body among others pairs with the ground, its neighbours and its own joined limbs.
+    pairCache->Reserve(4 * std::max(bodies, 0), dispatcher.get());
+}
+
 bool PhysicsWorld::FilterCallback::needBroadphaseCollision(btBroadphaseProxy* p0, btBroadphaseProxy* p1) const {
     auto* o0 = static_cast<btCollisionObject*>(p0->m_clientObject);
     auto* o1 = static_cast<btCollisionObject*>(p1->m_clientObject);
@@ -248,6 +276,23 @@ bool PhysicsWorld::FilterCallback::needBroadphaseCollision(btBroadphaseProxy* p0
     auto* b = static_cast<BodyState*>(o1->getUserPointer());
     if (!a || !b) return false;
     return w->BodiesNeedPair(a, b);
+}
+
+void Solver::Reserve(int bodies, int joints) {
+    bodies = std::max(bodies, 0);
+    joints = std::max(joints, 0);
+    // A joint gives at most six rows (three linear, three angular); a resting body about four
+    // contact points, each with its friction row.
+    const int rows = 6 * joints, contacts = 4 * bodies;
+    if (m_tmpSolverBodyPool.capacity() < bodies + 1) m_tmpSolverBodyPool.reserve(bodies + 1);
+    if (m_tmpSolverNonContactConstraintPool.capacity() < rows) m_tmpSolverNonContactConstraintPool.reserve(rows);
+    if (m_orderNonContactConstraintPool.capacity() < rows) m_orderNonContactConstraintPool.reserve(rows);
+    if (m_tmpConstraintSizesPool.capacity() < joints) m_tmpConstraintSizesPool.reserve(joints);
+    if (m_tmpSolverContactConstraintPool.capacity() < contacts) m_tmpSolverContactConstraintPool.reserve(contacts);
+    if (m_orderTmpConstraintPool.capacity() < contacts) m_orderTmpConstraintPool.reserve(contacts);
+    if (m_tmpSolverContactFrictionConstraintPool.capacity() < contacts)
+        m_tmpSolverContactFrictionConstraintPool.reserve(contacts);
+    if (m_orderFrictionConstraintPool.capacity() < contacts) m_orderFrictionConstraintPool.reserve(contacts);
 }
 
 PhysicsWorld::PhysicsWorld() {
@@ -262,7 +307,7 @@ PhysicsWorld::PhysicsWorld() {
         bp->setVelocityPrediction(kBroadphasePrediction);
         broadphase = std::move(bp);
     }
-    solver = std::make_unique<btSequentialImpulseConstraintSolver>();
+    solver = std::make_unique<Solver>();
     world = std::make_unique<btDiscreteDynamicsWorld>(dispatcher.get(), broadphase.get(), solver.get(), config.get());
     world->setGravity(B(gGravity));
     // Static and moved-by-transform objects get their bounds from us, not from every step.

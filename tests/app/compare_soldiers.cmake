@@ -1,5 +1,6 @@
 # Checks that two soldiers-N bench runs are a real fight (soldiers die, ragdolls and drops come
-# from the pool, grenades fly) and agree on every work counter: same seed, same fight.
+# from the pool, grenades fly), agree on every work counter (same seed, same fight) and take
+# nothing from the heap once warm.
 file(READ ${A} a)
 file(READ ${B} b)
 foreach(key kills player_shots player_hits shots_fired grenades_thrown ragdolls drops state_changes
@@ -14,6 +15,15 @@ foreach(key kills ragdolls drops shots_fired)
   string(JSON v GET "${a}" ${key})
   if(v LESS 1)
     message(FATAL_ERROR "the soldiers bench fought no real fight: ${key} is ${v}")
+  endif()
+endforeach()
+# Once warm (the level's own warm-up, no pre-warming by the bench) the fight takes nothing from
+# the heap: deaths, ragdolls, drops, respawns and damage numbers included.
+foreach(side a b)
+  string(JSON n GET "${${side}}" allocations_warm)
+  if(NOT n EQUAL 0)
+    string(JSON by GET "${${side}}" allocations_warm_by_source)
+    message(FATAL_ERROR "the warm soldiers fight took ${n} allocations from the heap: ${by}")
   endif()
 endforeach()
 string(JSON kills GET "${a}" kills)

@@ -1,6 +1,7 @@
 // Timed routines: timing under time scale, stop rules, nesting and the frame pool.
 #include <gtest/gtest.h>
 
+#include "platform/engine/alloc_counter.h"
 #include "platform/engine/event.h"
 #include "platform/engine/world.h"
 
@@ -206,6 +207,26 @@ struct Listener : Component {
     void RemoveSelf() { ++calls; gEvent.Remove<&Listener::RemoveSelf>(this); }
 };
 }  // namespace
+
+// More routines live at once on one component than it keeps inline (a soldier's machine pass,
+// its tail, the next pass and several floating damage numbers) go to the heap the first time,
+// unless the level reserved the component's room while it loaded.
+TEST_F(RoutineTest, ReservedRoutineRoomTakesABusyMomentWithoutTheHeap) {
+    world.ReserveRoutines(64, 64);  // slots and frames: only the component's own list is at stake
+    for (bool reserved : {false, true}) {
+        Runner* r = Make();
+        if (reserved) r->ReserveRoutineRoom(12);
+        const uint64_t before = AllocCounter::Allocations();
+        for (int i = 0; i < 10; ++i) r->StartRoutine(r->WaitThenMark(0.5f));
+        const uint64_t taken = AllocCounter::Allocations() - before;
+        if (reserved) EXPECT_EQ(taken, 0u);
+        else EXPECT_GT(taken, 0u) << "ten at once must spill past the inline room";
+        Run(0.6f);
+        EXPECT_GT(r->resumedAt, 0) << "every routine still runs";
+        world.Destroy(r->gameObject());
+        world.Step(1.f / 60);
+    }
+}
 
 TEST_F(RoutineTest, EventSemantics) {
     gEvent.Clear();

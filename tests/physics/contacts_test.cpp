@@ -102,6 +102,32 @@ TEST_F(ContactTest, TriggerEnterAndExitOncePerPairAsABodyPassesThrough) {
     EXPECT_EQ(mp->log, (std::vector<std::string>{"enter Zone", "exit Zone"}));
 }
 
+// A kinematic body or its trigger put down far away in one frame (a pooled soldier spawning)
+// meets what is there at the next step: its broadphase bounds follow it although Bullet only
+// refreshes the bounds of what was moved.
+TEST_F(ContactTest, AKinematicBodyOrItsTriggerTeleportedMeetsWhatIsThereAtTheNextStep) {
+    struct Case {
+        const char* name;
+        bool trigger;  // the mover's collider is a trigger (the static one is solid), else solid (and the static one a trigger)
+    } cases[] = {{"solid into a trigger", false}, {"trigger into a solid", true}};
+    for (const Case& c : cases) {
+        GameObject* zone = Box("Zone", {30, 0, 0}, {2, 2, 2}, 0, !c.trigger)->gameObject();
+        auto* zp = zone->AddComponent<Probe>();
+        GameObject* m = Mover("Mover", {-30, 0, 0});
+        m->GetComponent<SphereCollider>()->isTrigger = c.trigger;
+        Frames(3);  // standing still: nothing to refresh
+        m->transform()->setPosition({30, 0, 0});
+        Frames(1);
+        EXPECT_EQ(zp->Count("enter Mover"), 1) << c.name;
+        m->transform()->setPosition({-30, 0, 0});
+        Frames(1);
+        EXPECT_EQ(zp->Count("exit Mover"), 1) << c.name;
+        eng::Destroy(zone);
+        eng::Destroy(m);
+        Frames(1);
+    }
+}
+
 // A dynamic body whose only collider is a trigger (a tracer) is simulated apart from Bullet's
 // world: it must still fly, fall, report its trigger, and join the world once it has
 // something solid.
@@ -174,6 +200,39 @@ TEST_F(ContactTest, TriggerExitWhenOneSideIsDeactivatedDisabledOrDestroyed) {
         }
         if (GameObject* z = zoneRef.get()) Destroy(z);
         if (GameObject* g = moverRef.get()) Destroy(g);
+        Frames(1);
+    }
+}
+
+// A trigger pair nobody on either side hears is never tested (a soldier's capsule standing on
+// the ground); whoever hears it, on the trigger's object, the other collider's or its
+// rigidbody's, gets the report, also when the listener arrives after the two already overlap.
+TEST_F(ContactTest, TriggerReportsReachWhoeverHearsThemEvenWhenTheyStartListeningLate) {
+    struct Case {
+        const char* hearer;  // object that gets the listener
+        bool late;           // added once the two already overlap
+    } cases[] = {{"Zone", false}, {"Hand", false}, {"Body", false}, {"Zone", true}, {"Hand", true}, {"Body", true}};
+    for (const Case& c : cases) {
+        BoxCollider* zone = Box("Zone", {0, 0, 0}, {2, 2, 2}, 0, true);
+        GameObject* body = Obj("Body", {0, -1, 0});
+        body->AddComponent<Rigidbody>()->isKinematic = true;
+        GameObject* hand = Obj("Hand", {0, 0, 0}, 0, body->transform());
+        hand->AddComponent<SphereCollider>()->radius = 0.2f;
+        const std::string h = c.hearer;
+        GameObject* hearer = h == "Zone" ? zone->gameObject() : h == "Hand" ? hand : body;
+        Probe* p = c.late ? nullptr : hearer->AddComponent<Probe>();
+        Frames(2);
+        if (c.late) {
+            p = hearer->AddComponent<Probe>();
+            Frames(2);
+        }
+        const std::string other = hearer == zone->gameObject() ? "Hand" : "Zone";
+        EXPECT_EQ(p->log, (std::vector<std::string>{"enter " + other})) << c.hearer << (c.late ? ", late" : "");
+        body->transform()->setPosition({0, 10, 0});
+        Frames(2);  // a physics step comes within two frames
+        EXPECT_EQ(p->Count("exit " + other), 1) << c.hearer << (c.late ? ", late" : "");
+        eng::Destroy(zone->gameObject());
+        eng::Destroy(body);
         Frames(1);
     }
 }

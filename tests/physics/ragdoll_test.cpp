@@ -77,6 +77,30 @@ TEST_F(RagdollTest, APooledRagdollComesBackJoinedWithoutTheHeap) {
     EXPECT_EQ(warmAllocs, 0u);
 }
 
+// The first time a crowd of ragdolls lands at once, Bullet's solver grows its work lists in the
+// middle of the step; with the room reserved at the level's load (the pool's warm-up does it)
+// the landing takes nothing from the heap.
+TEST_F(RagdollTest, AFirstCrowdOfRagdollsLandsWithoutTheHeapOnceItsRoomIsReserved) {
+    constexpr int kRagdolls = 40;  // 120 bodies, 80 joints: lists well past the recycled block sizes
+    for (bool reserved : {false, true}) {
+        world.reset();
+        world = std::make_unique<World>();
+        world->AddSystem(std::make_unique<PhysicsSystem>());
+        Box("Ground", {0, -0.5f, 0}, {80, 1, 80});
+        for (int i = 0; i < kRagdolls; ++i) {
+            GameObject* root = Skeleton("Dead" + std::to_string(i), {float(i % 8) * 2.f - 8.f, 0, float(i / 8) * 2.f - 5.f});
+            RagdollBuilder::Build(root, Limbs());
+        }
+        if (reserved) Physics::ReserveSimulation(3 * kRagdolls, 2 * kRagdolls);
+        Frames(1);  // bodies and joints enter the world
+        const uint64_t before = Physics::LibraryAllocations();
+        Frames(90);  // falling, landing, settling
+        const uint64_t taken = Physics::LibraryAllocations() - before;
+        if (reserved) EXPECT_EQ(taken, 0u) << "the landing grew Bullet's lists";
+        else EXPECT_GT(taken, 0u) << "the case without room must show the growth this guards against";
+    }
+}
+
 TEST_F(RagdollTest, CopyPoseMatchesChildrenByName) {
     GameObject* enemy = Skeleton("Enemy", {5, 0, 2});
     enemy->transform()->setRotation(Quat::Euler(0, 90, 0));

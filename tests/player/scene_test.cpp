@@ -41,6 +41,10 @@ TEST_F(PlayerSceneTest, StartWiresThePackageAndLeavesThePrefabRoot) {
     EXPECT_NE(hub->playerHead.get(), nullptr);
     EXPECT_NE(hub->cameraHandler.get(), nullptr);
     EXPECT_TRUE(phys::Physics::GetIgnoreLayerCollision(8, 12));
+    // Ragdolls meet only the world: not each other, not the living soldiers.
+    EXPECT_TRUE(phys::Physics::GetIgnoreLayerCollision(13, 13));
+    EXPECT_TRUE(phys::Physics::GetIgnoreLayerCollision(12, 13));
+    EXPECT_FALSE(phys::Physics::GetIgnoreLayerCollision(13, 0));
     EXPECT_EQ(eng::Log::Errors(), 0) << (eng::Log::Captured().empty() ? "" : eng::Log::Captured().back());
 }
 

@@ -89,6 +89,15 @@ public:
     void* removeOverlappingPair(btBroadphaseProxy* a, btBroadphaseProxy* b, btDispatcher* d) override;
     void removeOverlappingPairsContainingProxy(btBroadphaseProxy* p, btDispatcher* d) override;
     void cleanProxyFromPairs(btBroadphaseProxy* p, btDispatcher* d) override;
+    // Grows the pair list and its hash tables to hold `pairs` at once (load time).
+    void Reserve(int pairs, btDispatcher* d);
+};
+
+// Bullet's solver, with its work lists sized up front for a level's busiest moment (they keep
+// their room between steps; only a new high grows them, in the middle of a step).
+class Solver : public btSequentialImpulseConstraintSolver {
+public:
+    void Reserve(int bodies, int joints);
 };
 
 struct ColliderState {
@@ -160,6 +169,8 @@ public:
     void ParkJoint(Joint* j);    // the joint is disabled: out of the world, its state kept
 
     void Step(float dt);
+    // See Physics::ReserveSimulation.
+    void Reserve(int bodies, int joints);
     void SyncAll();
     void SyncMask(int mask);  // before a query
     // Cheap check that the collider's pose and shape fields did not change since its last sync;
@@ -202,10 +213,15 @@ public:
     static constexpr int kMaxBodies = 16384;
     std::unique_ptr<PairCache> pairCache;  // before the broadphase: it outlives it
     std::unique_ptr<btBroadphaseInterface> broadphase;
-    std::unique_ptr<btSequentialImpulseConstraintSolver> solver;
+    std::unique_ptr<Solver> solver;
     std::unique_ptr<btDiscreteDynamicsWorld> world;
 
+    // Pairs the layer matrix, the ignore list or the bodies' kinds rule out never reach Bullet's
+    // narrow phase; nor do trigger pairs whose report nobody on either side would hear (a
+    // soldier's capsule on the ground, among the boxes).
     bool BodiesNeedPair(const BodyState* a, const BodyState* b) const;
+    // Whether a trigger report about the body would reach a component that hears it.
+    static bool Heard(const BodyState* b);
 
 private:
     ColliderState* NewState(eng::Collider* c);
@@ -323,6 +339,7 @@ private:
     int bodiesInWorld_ = 0;
     bool unloading_ = false;
     bool matrixDirty_ = false;
+    uint64_t hearingEpoch_ = 0;  // eng::GameObject::triggerHearingEpoch() at the last filter pass
     bool delivering_ = false;
     std::vector<ColliderState*> layerMoves_;
     std::vector<ColliderState*> ownedScratch_;  // Add/RemoveRigidbody
