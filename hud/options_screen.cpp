@@ -32,6 +32,14 @@ std::string SliderValue(float value, std::string_view unit) {
     return buf;
 }
 
+std::string UiScaleNote(float requested, float effective) {
+    if (!(effective < requested - 0.005f)) return "";
+    char buf[120];
+    std::snprintf(buf, sizeof buf, "UI scale %.2fx asked: this screen's layout has room for %.2fx", double(requested),
+                  double(effective));
+    return buf;
+}
+
 }  // namespace hud_text
 
 namespace {
@@ -274,6 +282,16 @@ void OptionsScreen::Update() {
 }
 
 void OptionsScreen::LateUpdate() {
+    // On the accessibility page, say when the layout holds the UI scale back (and take the note
+    // away on the other pages).
+    if (ui::Text* t = statusText.get(); t && captureAction_.empty()) {
+        ui::Slider* s = uiScale.get();
+        const ui::Canvas* c = GetComponentInParent<ui::Canvas>();
+        const bool shown = s && c && s->gameObject()->activeInHierarchy();
+        const std::string note = shown ? hud_text::UiScaleNote(s->value, c->EffectiveUiScale()) : std::string();
+        if (note != scaleNote_ && (t->text.empty() || t->text == scaleNote_)) t->text = note;
+        scaleNote_ = note;
+    }
     ui::RectTransform* p = panel.get();
     ui::RectTransform* me = ui::RectOf(gameObject());
     if (!p || !me || p->sizeDelta.x <= 0.f || p->sizeDelta.y <= 0.f) return;

@@ -39,6 +39,9 @@ namespace hud_text {
 std::string RebindLine(std::string_view action, std::string_view input, const input::RebindResult& r);
 // "1.25x", "75 %", "4.0": how the screen writes a slider's value.
 std::string SliderValue(float value, std::string_view unit);
+// The line under the pages when the layout on screen cannot grow as far as the UI scale asked
+// (a dense HUD stops where its widgets would meet): "" when it can.
+std::string UiScaleNote(float requested, float effective);
 }  // namespace hud_text
 
 class OptionsScreen : public eng::Component {
@@ -108,6 +111,7 @@ public:
                          (), ())
 
 private:
+    std::string scaleNote_;  // the UI scale note last written to the status line
     // The widgets' values into the options, saved (a widget's change handler calls it).
     void SaveFromWidgets();
     void OnSliderChanged(float) { SaveFromWidgets(); }

@@ -361,4 +361,16 @@ TEST(OptionsScreenText, RebindLines) {
     for (const Case& c : cases) EXPECT_EQ(hud_text::RebindLine(c.action, c.input, c.r), c.line);
 }
 
+TEST(OptionsScreenText, UiScaleNoteOnlyWhenTheLayoutHoldsTheScaleBack) {
+    struct Case { float requested, effective; const char* note; };
+    const Case cases[] = {
+        {1.f, 1.f, ""},
+        {0.75f, 0.75f, ""},
+        {2.f, 1.998f, ""},
+        {2.f, 1.1f, "UI scale 2.00x asked: this screen's layout has room for 1.10x"},
+        {1.5f, 1.06f, "UI scale 1.50x asked: this screen's layout has room for 1.06x"},
+    };
+    for (const Case& c : cases) EXPECT_EQ(hud_text::UiScaleNote(c.requested, c.effective), c.note) << c.requested;
+}
+
 }  // namespace
