@@ -3,6 +3,8 @@
 #include <SDL.h>
 #include <gtest/gtest.h>
 
+#include "../support/sdl_events.h"
+
 #include <chrono>
 #include <cmath>
 #include <filesystem>
@@ -145,16 +147,7 @@ protected:
         ui::Screen::SetSize(0, 0);
         PicturesFolderTest::TearDown();
     }
-    void Press(SDL_Scancode sc) {
-        SDL_Event e{};
-        e.type = SDL_KEYDOWN;
-        e.key.keysym.scancode = sc;
-        input::Input::HandleEvent(e);
-        world.Step(1.f / 60);
-        e.type = SDL_KEYUP;
-        input::Input::HandleEvent(e);
-        world.Step(1.f / 60);
-    }
+    void Press(SDL_Scancode sc) { testing_support::TapKey(sc, [&] { world.Step(1.f / 60); }); }
     ui::Text* Overlay(const char* name) {
         eng::GameObject* go = world.FindAny(std::string("Desktop Overlay/") + name);
         return go ? go->GetComponent<ui::Text>() : nullptr;

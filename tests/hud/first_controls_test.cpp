@@ -4,6 +4,8 @@
 #include <SDL.h>
 #include <gtest/gtest.h>
 
+#include "../support/sdl_events.h"
+
 #include "app/register_all.h"
 #include "core/game_controller.h"
 #include "hud/controls_page.h"
@@ -45,15 +47,7 @@ protected:
     void Step(int n = 1) {
         for (int i = 0; i < n; ++i) world.Step(1.f / 60);
     }
-    void Escape() {
-        for (bool down : {true, false}) {
-            SDL_Event e{};
-            e.type = down ? SDL_KEYDOWN : SDL_KEYUP;
-            e.key.keysym.scancode = SDL_SCANCODE_ESCAPE;
-            Input::HandleEvent(e);
-            Step();
-        }
-    }
+    void Escape() { testing_support::TapKey(SDL_SCANCODE_ESCAPE, [&] { Step(); }); }
     bool PageUp() const {
         ControlsPage* p = hud->startMessage->firstControls.get();
         return p && p->gameObject()->activeInHierarchy();

@@ -4,6 +4,8 @@
 #include <SDL.h>
 #include <gtest/gtest.h>
 
+#include "../support/sdl_events.h"
+
 #include "app/register_all.h"
 #include "core/game_controller.h"
 #include "hud/dialog.h"
@@ -44,18 +46,8 @@ protected:
     void Step(int n = 1) {
         for (int i = 0; i < n; ++i) world.Step(1.f / 60);
     }
-    static void Pad(SDL_GameControllerButton b, bool down) {
-        SDL_Event e{};
-        e.type = down ? SDL_CONTROLLERBUTTONDOWN : SDL_CONTROLLERBUTTONUP;
-        e.cbutton.button = uint8_t(b);
-        Input::HandleEvent(e);
-    }
-    static void Key(SDL_Scancode sc, bool down) {
-        SDL_Event e{};
-        e.type = down ? SDL_KEYDOWN : SDL_KEYUP;
-        e.key.keysym.scancode = sc;
-        Input::HandleEvent(e);
-    }
+    static void Pad(SDL_GameControllerButton b, bool down) { testing_support::SendPad(b, down); }
+    static void Key(SDL_Scancode sc, bool down) { testing_support::SendKey(sc, down); }
     std::string Focused() const {
         eng::GameObject* go = es->currentSelectedGameObject();
         return go ? go->transform()->Path() : "(none)";

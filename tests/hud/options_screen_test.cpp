@@ -3,6 +3,8 @@
 // and its capture is cancelled by Escape without closing it.
 #include <SDL.h>
 #include <gtest/gtest.h>
+
+#include "../support/sdl_events.h"
 #include <unistd.h>
 
 #include <filesystem>
@@ -73,15 +75,7 @@ protected:
     void Step(int n = 1) {
         for (int i = 0; i < n; ++i) world.Step(1.f / 60);
     }
-    void Key(SDL_Scancode sc) {
-        for (bool down : {true, false}) {
-            SDL_Event e{};
-            e.type = down ? SDL_KEYDOWN : SDL_KEYUP;
-            e.key.keysym.scancode = sc;
-            input::Input::HandleEvent(e);
-            Step();
-        }
-    }
+    void Key(SDL_Scancode sc) { testing_support::TapKey(sc, [&] { Step(); }); }
     void ClickRow(OptionsScreen* s, const std::string& action, bool gamepad) {
         eng::Transform* t = s->rows->transform()->Find(action + (gamepad ? "/Gamepad" : "/Keyboard"));
         ASSERT_NE(t, nullptr) << action;
@@ -211,13 +205,9 @@ TEST_F(OptionsScreenTest, RemapsWithTheConflictSwappedAndResetsToTheDefaults) {
     // The pad column waits for a pad button; a key meanwhile is not taken.
     ClickRow(s, "reload", true);
     EXPECT_EQ(Label(s, "reload", true), OptionsScreen::kPressButton);
-    SDL_Event pad{};
-    pad.type = SDL_CONTROLLERBUTTONDOWN;
-    pad.cbutton.button = SDL_CONTROLLER_BUTTON_Y;
-    input::Input::HandleEvent(pad);
+    testing_support::SendPad(SDL_CONTROLLER_BUTTON_Y, true);
     Step();
-    pad.type = SDL_CONTROLLERBUTTONUP;
-    input::Input::HandleEvent(pad);
+    testing_support::SendPad(SDL_CONTROLLER_BUTTON_Y, false);
     Step();
     EXPECT_EQ(s->statusText->text, "Reload now on Y, Next weapon took X");
     EXPECT_EQ(Label(s, "nextWeapon", true), "X");

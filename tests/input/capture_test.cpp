@@ -3,6 +3,8 @@
 #include <SDL.h>
 #include <gtest/gtest.h>
 
+#include "../support/sdl_events.h"
+
 #include "platform/engine/time.h"
 #include "platform/engine/world.h"
 #include "platform/input/capture.h"
@@ -14,12 +16,9 @@ using input::CaptureState;
 using input::Device;
 using input::Input;
 
-SDL_Event Key(SDL_Scancode sc, bool down) {
-    SDL_Event e{};
-    e.type = down ? SDL_KEYDOWN : SDL_KEYUP;
-    e.key.keysym.scancode = sc;
-    return e;
-}
+using testing_support::KeyEvent;
+constexpr auto Key = KeyEvent;
+
 SDL_Event Mouse(uint8_t button, bool down) {
     SDL_Event e{};
     e.type = down ? SDL_MOUSEBUTTONDOWN : SDL_MOUSEBUTTONUP;

@@ -1,6 +1,8 @@
 #include <SDL.h>
 #include <gtest/gtest.h>
 
+#include "../support/sdl_events.h"
+
 #include <filesystem>
 #include <fstream>
 
@@ -14,12 +16,9 @@ namespace {
 
 using input::Input;
 
-SDL_Event Key(SDL_Scancode sc, bool down) {
-    SDL_Event e{};
-    e.type = down ? SDL_KEYDOWN : SDL_KEYUP;
-    e.key.keysym.scancode = sc;
-    return e;
-}
+using testing_support::KeyEvent;
+constexpr auto Key = KeyEvent;
+
 
 class InputTest : public ::testing::Test {
 protected:

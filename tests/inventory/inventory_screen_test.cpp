@@ -4,6 +4,7 @@
 
 #include "inventory_fixture.h"
 #include "platform/input/input.h"
+#include "../support/sdl_events.h"
 
 namespace invtest {
 namespace {
@@ -196,14 +197,7 @@ TEST_F(InventoryTest, NumberKeysUseTheQuickBarPlaces) {
     InventorySystem::OnInventoryItemUse(InventoryType::MP5, 0);
     InventorySystem::OnInventoryItemUse(InventoryType::M4, 0);  // shown first
     auto press = [&](SDL_Scancode sc) {
-        SDL_Event e{};
-        e.type = SDL_KEYDOWN;
-        e.key.keysym.scancode = sc;
-        input::Input::HandleEvent(e);
-        Step();
-        e.type = SDL_KEYUP;
-        input::Input::HandleEvent(e);
-        Step();
+        testing_support::TapKey(sc, [&] { Step(); });
     };
     press(SDL_SCANCODE_1);
     EXPECT_FLOAT_EQ(Rec(InventoryType::M4).amount, 60);

@@ -8,6 +8,7 @@
 #include "platform/input/input.h"
 #include "platform/ui/ui.h"
 #include "tests/player/game_fixture.h"
+#include "../support/sdl_events.h"
 
 namespace {
 
@@ -30,13 +31,9 @@ protected:
         GameTest::TearDown();
     }
     void Tap(SDL_Scancode sc) {
-        SDL_Event e{};
-        e.type = SDL_KEYDOWN;
-        e.key.keysym.scancode = sc;
-        input::Input::HandleEvent(e);
+        testing_support::SendKey(sc, true);
         Step();
-        e.type = SDL_KEYUP;
-        input::Input::HandleEvent(e);
+        testing_support::SendKey(sc, false);
         Step(20);
     }
     std::string Focused() const {

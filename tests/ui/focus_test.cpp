@@ -6,6 +6,7 @@
 #include "platform/render/draw2d.h"
 #include "platform/ui/internal.h"
 #include "tests/ui/ui_fixture.h"
+#include "../support/sdl_events.h"
 
 namespace uitest {
 namespace {
@@ -13,18 +14,10 @@ namespace {
 using ui::MoveDirection;
 using input::Input;
 
-void Pad(SDL_GameControllerButton b, bool down) {
-    SDL_Event e{};
-    e.type = down ? SDL_CONTROLLERBUTTONDOWN : SDL_CONTROLLERBUTTONUP;
-    e.cbutton.button = uint8_t(b);
-    Input::HandleEvent(e);
-}
-void Key(SDL_Scancode sc, bool down) {
-    SDL_Event e{};
-    e.type = down ? SDL_KEYDOWN : SDL_KEYUP;
-    e.key.keysym.scancode = sc;
-    Input::HandleEvent(e);
-}
+using testing_support::SendKey;
+using testing_support::SendPad;
+void Pad(SDL_GameControllerButton b, bool down) { SendPad(b, down); }
+void Key(SDL_Scancode sc, bool down) { SendKey(sc, down); }
 void Stick(float x, float y) {
     for (auto [axis, v] : {std::pair{SDL_CONTROLLER_AXIS_LEFTX, x}, std::pair{SDL_CONTROLLER_AXIS_LEFTY, -y}}) {
         SDL_Event e{};
