@@ -16,6 +16,7 @@
 #include "platform/render/render_settings.h"
 #include "platform/render/screenshot.h"
 #include "platform/render/textures.h"
+#include "platform/render/view_rules.h"
 
 namespace render {
 
@@ -77,27 +78,6 @@ struct SpriteVertex {
     uint32_t rgba;
 };
 
-// Frustum planes (a, b, c, d) with inside where a*x + b*y + c*z + d >= 0.
-struct Frustum {
-    float p[6][4];
-    void From(const Mat4& vp) {
-        auto row = [&](int i, int k) { return vp.m[k * 4 + i]; };
-        for (int i = 0; i < 3; ++i)
-            for (int s = 0; s < 2; ++s) {
-                float* pl = p[i * 2 + s];
-                float sign = s == 0 ? 1.f : -1.f;
-                for (int k = 0; k < 4; ++k) pl[k] = row(3, k) + sign * row(i, k);
-                float n = std::sqrt(pl[0] * pl[0] + pl[1] * pl[1] + pl[2] * pl[2]);
-                if (n > 0) for (int k = 0; k < 4; ++k) pl[k] /= n;
-            }
-    }
-    bool Visible(Vec3 c, float r) const {
-        for (const auto& pl : p)
-            if (pl[0] * c.x + pl[1] * c.y + pl[2] * c.z + pl[3] < -r) return false;
-        return true;
-    }
-};
-
 Mat4 FlipY() {
     Mat4 f;
     f.m[5] = -1;
@@ -106,16 +86,21 @@ Mat4 FlipY() {
 
 }  // namespace
 
+// The mesh program's variants (gl_shaders.h): what each pixel pays for.
+enum MeshVariant : int { kTextured = 1, kFog = 2, kShadow1 = 4, kShadow4 = 8 };
+constexpr int kMeshVariants = 16;
+
 struct RenderSystem::Gpu {
     bool ok = false;
-    GLuint meshProg = 0, shadowProg = 0, skyProg = 0, spriteProg = 0, uiProg = 0;
-    GLuint meshLowProg = 0;     // the low preset's vertex-lit meshes
+    GLuint shadowProg = 0, skyProg = 0, spriteProg = 0, uiProg = 0;
+    GLuint uiSolidProg = 0;     // UI commands without a texture (panels, overlays): no fetch
+    GLuint meshProgs[kMeshVariants] = {};  // by MeshVariant bits
     // Programs are compiled when first drawn with (the software renderer takes tens of
     // milliseconds a program), so the first frame waits only for what it shows; the next scene
     // load (behind its loading screen) compiles the rest. A failed one stays 0 and its pass is
     // skipped.
-    bool meshTried = false, shadowTried = false, skyTried = false, spriteTried = false, uiTried = false;
-    bool meshLowTried = false;
+    bool shadowTried = false, skyTried = false, spriteTried = false, uiTried = false, uiSolidTried = false;
+    bool meshTried[kMeshVariants] = {};
     uint64_t frames = 0;        // frames drawn, for work done every other frame
     std::vector<uint32_t> uiIndices;  // the UI's indices without its invisible triangles
     GLuint emptyVao = 0;
@@ -128,6 +113,9 @@ struct RenderSystem::Gpu {
     GLuint samplers[4] = {};  // [repeat|clamp][linear|nearest]
     GLuint shadowFbo = 0, shadowTex = 0;
     int shadowSize = 0;
+    // The scaled 3D view (low preset): drawn here, then stretched onto the window.
+    GLuint viewFbo = 0, viewColor = 0, viewDepth = 0;
+    int viewW = 0, viewH = 0;
 
     struct GpuMesh {
         GLuint vao = 0, vbo = 0, ibo = 0;
@@ -165,6 +153,12 @@ struct RenderSystem::Gpu {
     std::vector<uint32_t> order;
     std::vector<Instance> instances;
     std::vector<SpriteVertex> sprites;
+    struct Blob {
+        BlobShadow shadow;
+        int layer;  // the figure's, so a camera that does not show it does not show its shadow
+    };
+    std::vector<Blob> blobs;  // one per character figure, drawn when there is no shadow map
+    const Mesh* hipsMesh = nullptr;
 
     // Light of the frame.
     bool shadowOn = false;
@@ -182,7 +176,32 @@ GLuint Lazy(GLuint& prog, bool& tried, const char* vs, const char* fs, const cha
 }
 }  // namespace
 
-static GLuint MeshProg(RenderSystem::Gpu& g) { return Lazy(g.meshProg, g.meshTried, shaders::kMeshVS, shaders::kMeshFS, "mesh"); }
+static GLuint MeshProg(RenderSystem::Gpu& g, int variant) {
+    if (variant < 0 || variant >= kMeshVariants) return 0;
+    if (!g.meshTried[variant]) {
+        g.meshTried[variant] = true;
+        std::string defs;
+        if (variant & kTextured) defs += " TEXTURED";
+        if (variant & kFog) defs += " FOG";
+        if (variant & kShadow1) defs += " SHADOW1";
+        if (variant & kShadow4) defs += " SHADOW4";
+        const std::string name = "mesh" + (defs.empty() ? std::string(" (vertex lit)") : " (" + defs.substr(1) + ")");
+        g.meshProgs[variant] = Program(shaders::WithDefines(shaders::kMeshVS, defs.c_str()).c_str(),
+                                       shaders::WithDefines(shaders::kMeshFS, defs.c_str()).c_str(), name.c_str());
+    }
+    return g.meshProgs[variant];
+}
+// The untextured variant a view draws with at the current quality: the low preset shades
+// per vertex only (no fog, no shadow lookup); the screen camera takes the shadow map, softer on
+// high; texture cameras (the mini map) never read it.
+static int ViewVariant(bool screenView, bool shadowMap) {
+    const RenderSettings& rs = RenderSettings::Current();
+    const int q = QualityLevel();
+    if (q == 0) return 0;
+    int v = rs.fog && rs.fogDensity > 0.f ? kFog : 0;
+    if (screenView && shadowMap) v |= q >= 2 ? kShadow4 : kShadow1;
+    return v;
+}
 static GLuint ShadowProg(RenderSystem::Gpu& g) {
     return Lazy(g.shadowProg, g.shadowTried, shaders::kShadowVS, shaders::kShadowFS, "shadow");
 }
@@ -191,22 +210,24 @@ static GLuint SpriteProg(RenderSystem::Gpu& g) {
     return Lazy(g.spriteProg, g.spriteTried, shaders::kSpriteVS, shaders::kSpriteFS, "sprite");
 }
 static GLuint UiProg(RenderSystem::Gpu& g) { return Lazy(g.uiProg, g.uiTried, shaders::kUiVS, shaders::kUiFS, "ui"); }
-static GLuint MeshLowProg(RenderSystem::Gpu& g) {
-    if (!g.meshLowTried) {
-        g.meshLowTried = true;
-        g.meshLowProg = Program(shaders::WithDefine(shaders::kMeshVS, "VERTEX_LIT").c_str(),
-                                shaders::WithDefine(shaders::kMeshFS, "VERTEX_LIT").c_str(), "mesh (vertex lit)");
+static GLuint UiSolidProg(RenderSystem::Gpu& g) {
+    if (!g.uiSolidTried) {
+        g.uiSolidTried = true;
+        g.uiSolidProg = Program(shaders::kUiVS, shaders::WithDefines(shaders::kUiFS, "SOLID").c_str(), "ui (solid)");
     }
-    return g.meshLowProg;
+    return g.uiSolidProg;
 }
-// Every program the game may draw with (the low preset's only while it is chosen).
+// Every program the game may draw with at the current quality (textured meshes compile when
+// first drawn: the game's own content has none).
 static void CompileAll(RenderSystem::Gpu& g) {
-    MeshProg(g);
+    const RenderSettings& rs = RenderSettings::Current();
+    MeshProg(g, ViewVariant(true, rs.shadows));
+    MeshProg(g, ViewVariant(false, false));
     ShadowProg(g);
     SkyProg(g);
     SpriteProg(g);
     UiProg(g);
-    if (QualityLevel() == 0) MeshLowProg(g);
+    UiSolidProg(g);
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -283,12 +304,16 @@ RenderSystem::~RenderSystem() {
         }
         if (g.shadowFbo) glDeleteFramebuffers(1, &g.shadowFbo);
         if (g.shadowTex) glDeleteTextures(1, &g.shadowTex);
+        if (g.viewFbo) glDeleteFramebuffers(1, &g.viewFbo);
+        if (g.viewColor) glDeleteTextures(1, &g.viewColor);
+        if (g.viewDepth) glDeleteRenderbuffers(1, &g.viewDepth);
         glDeleteSamplers(4, g.samplers);
         GLuint vaos[] = {g.emptyVao, g.spriteVao, g.uiVao};
         glDeleteVertexArrays(3, vaos);
         GLuint bufs[] = {g.instanceVbo, g.spriteVbo, g.uiVbo, g.uiIbo};
         glDeleteBuffers(4, bufs);
-        for (GLuint p : {g.meshProg, g.shadowProg, g.skyProg, g.spriteProg, g.uiProg, g.meshLowProg}) if (p) glDeleteProgram(p);
+        for (GLuint p : {g.shadowProg, g.skyProg, g.spriteProg, g.uiProg, g.uiSolidProg}) if (p) glDeleteProgram(p);
+        for (GLuint p : g.meshProgs) if (p) glDeleteProgram(p);
     }
     gpu_.reset();
     window_.reset();
@@ -493,6 +518,39 @@ static void EnsureShadowMap(RenderSystem::Gpu& g, int size) {
     glBindFramebuffer(GL_FRAMEBUFFER, 0);
 }
 
+// The scaled 3D view's colour and depth; false (draw unscaled) when the driver refuses them.
+static bool EnsureViewTarget(RenderSystem::Gpu& g, int w, int h) {
+    if (g.viewFbo && g.viewW == w && g.viewH == h) return true;
+    if (!g.viewFbo) {
+        glGenFramebuffers(1, &g.viewFbo);
+        glGenTextures(1, &g.viewColor);
+        glGenRenderbuffers(1, &g.viewDepth);
+    }
+    g.viewW = w;
+    g.viewH = h;
+    glActiveTexture(GL_TEXTURE0);
+    glBindTexture(GL_TEXTURE_2D, g.viewColor);
+    glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, w, h, 0, GL_RGBA, GL_UNSIGNED_BYTE, nullptr);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+    glBindRenderbuffer(GL_RENDERBUFFER, g.viewDepth);
+    glRenderbufferStorage(GL_RENDERBUFFER, GL_DEPTH_COMPONENT24, w, h);
+    glBindFramebuffer(GL_FRAMEBUFFER, g.viewFbo);
+    glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, g.viewColor, 0);
+    glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_RENDERBUFFER, g.viewDepth);
+    const bool ok = glCheckFramebufferStatus(GL_FRAMEBUFFER) == GL_FRAMEBUFFER_COMPLETE;
+    glBindFramebuffer(GL_FRAMEBUFFER, 0);
+    if (!ok) {
+        static bool told = false;
+        if (!told) {
+            told = true;
+            eng::Log::Warning("Render: the scaled view's target is incomplete; drawing the scene at full size");
+        }
+        g.viewW = g.viewH = 0;
+    }
+    return ok;
+}
+
 static RenderSystem::Gpu::Target* EnsureTarget(RenderSystem::Gpu& g, Camera* cam) {
     uint32_t id = cam->textureId();
     int w = std::clamp(cam->targetWidth, 1, 4096), h = std::clamp(cam->targetHeight, 1, 4096);
@@ -534,11 +592,17 @@ namespace {
 // Gathers every drawable renderer with its world matrix and bounds.
 void Collect(RenderSystem::Gpu& g) {
     g.items.clear();
+    g.blobs.clear();
+    if (!g.hipsMesh) g.hipsMesh = Meshes::Get("humanoid.hips");
     for (MeshRenderer* mr : MeshRenderer::active()) {
         const Mesh* m = mr->resolvedMesh();
         if (!m || m->indices.empty()) continue;
         const eng::Transform* t = mr->transform();
         Mat4 w = t->localToWorld();
+        if (m == g.hipsMesh && t->parent()) {
+            BlobShadow b = BlobShadowFor(t->position(), t->parent()->position());
+            if (b.alpha > 0.f) g.blobs.push_back({b, mr->gameObject()->layer});
+        }
         RenderSystem::Gpu::Item it;
         it.mesh = m;
         const Material& mat = mr->material;
@@ -577,6 +641,7 @@ struct Run {
     uint32_t texture;
     bool transparent;
     size_t first, count;
+    float nearest;  // squared distance of the nearest instance's centre from the eye
 };
 
 void BuildRuns(RenderSystem::Gpu& g, const Frustum& fr, uint32_t mask, bool shadowPass, std::vector<Run>& runs,
@@ -610,24 +675,34 @@ void BuildRuns(RenderSystem::Gpu& g, const Frustum& fr, uint32_t mask, bool shad
         const auto& it = g.items[i];
         bool same = !runs.empty() && runs.back().mesh == it.mesh && runs.back().transparent == it.transparent &&
                     (shadowPass || runs.back().texture == it.texture);
-        if (!same) runs.push_back({it.mesh, it.texture, it.transparent, g.instances.size(), 0});
+        if (!same) runs.push_back({it.mesh, it.texture, it.transparent, g.instances.size(), 0, 1e30f});
         runs.back().count++;
+        runs.back().nearest = std::min(runs.back().nearest, (it.center - eye).SqrMagnitude());
         g.instances.push_back(it.inst);
         if (stats) {
             stats->meshInstances++;
             stats->triangles += int(it.mesh->triangleCount());
         }
     }
+    // Opaque runs near to far: the software rasteriser tests depth before shading, so what the
+    // nearest things (the player's own figure, the soldiers in front) cover is never shaded twice.
+    if (!shadowPass) {
+        auto opaqueEnd = std::find_if(runs.begin(), runs.end(), [](const Run& r) { return r.transparent; });
+        std::stable_sort(runs.begin(), opaqueEnd, [](const Run& a, const Run& b) { return a.nearest < b.nearest; });
+    }
     Upload(g.instanceVbo, GL_ARRAY_BUFFER, g.instanceCap, g.instances.data(), g.instances.size() * sizeof(Instance));
 }
 
+// `useProgram(run)` picks the run's program (colour passes); false skips the run.
+template <class UseProgramFn>
 void DrawRuns(RenderSystem::Gpu& g, const std::vector<Run>& runs, bool shadowPass, bool transparent,
-              FrameStats* stats) {
+              FrameStats* stats, UseProgramFn&& useProgram) {
     for (const Run& r : runs) {
         if (!shadowPass && r.transparent != transparent) continue;
+        if (!shadowPass && !useProgram(r)) continue;
         RenderSystem::Gpu::GpuMesh* gm = nullptr;
         EnsureMesh(g, r.mesh, gm);
-        if (!shadowPass) BindTexture(g, r.texture, true);
+        if (!shadowPass && r.texture != 0) BindTexture(g, r.texture, true);
         glBindVertexArray(gm->vao);
         ++gStateChanges;
         glBindBuffer(GL_ARRAY_BUFFER, g.instanceVbo);
@@ -682,7 +757,7 @@ void SetLight(RenderSystem::Gpu& g, const RenderSettings& rs, Camera* cam, Frame
     if (GLuint sp = ShadowProg(g)) {
         UseProgram(sp);
         glUniformMatrix4fv(glGetUniformLocation(sp, "uLightVP"), 1, GL_FALSE, g.lightVP.m);
-        DrawRuns(g, runs, true, false, &stats);
+        DrawRuns(g, runs, true, false, &stats, [](const Run&) { return true; });
     }
     glDisable(GL_POLYGON_OFFSET_FILL);
     glCullFace(GL_BACK);
@@ -748,9 +823,57 @@ static void DrawView(RenderSystem::Gpu& g, Camera* cam, bool flipY, bool withSha
     }
     // The low preset shades little: the clear colour is its sky, meshes are lit per vertex.
     const bool low = QualityLevel() == 0;
-    const bool vertexLit = low && MeshLowProg(g);
+    const bool shadows = withShadows && g.shadowOn;
+    const int variant = ViewVariant(withShadows, shadows);
+    const float fog = (variant & kFog) ? rs.fogDensity : 0.f;
+
+    // Opaque meshes (near to far), the sky behind them, then transparent meshes.
+    Frustum fr;
+    fr.From(vp);
+    std::vector<Run> runs;
+    BuildRuns(g, fr, uint32_t(cam->cullingMask), false, runs, &stats, camPos);
+    glEnable(GL_DEPTH_TEST);
+    glEnable(GL_CULL_FACE);
+    glFrontFace(flipY ? GL_CCW : GL_CW);
+    Light* light = Light::main();
+    const Vec3 toLight = light ? -light->transform()->forward().Normalized() : Vec3{0.3f, 0.8f, 0.2f}.Normalized();
+    const Color lc = light ? light->color : Color{0.9f, 0.9f, 0.9f, 1};
+    const float li = light ? light->intensity : 1.f;
+    // A program's uniforms are set the first time a run of this view uses it.
+    bool ready[kMeshVariants] = {};
+    GLuint current = 0;
+    auto useProgram = [&](const Run& r) {
+        const int v = variant | (r.texture != 0 ? kTextured : 0);
+        const GLuint p = MeshProg(g, v);
+        if (!p) return false;
+        if (p != current) {
+            UseProgram(p);
+            current = p;
+        }
+        if (ready[v]) return true;
+        ready[v] = true;
+        glUniformMatrix4fv(glGetUniformLocation(p, "uViewProj"), 1, GL_FALSE, vp.m);
+        glUniformMatrix4fv(glGetUniformLocation(p, "uLightVP"), 1, GL_FALSE, g.lightVP.m);
+        glUniform1i(glGetUniformLocation(p, "uTex"), 0);
+        glUniform1i(glGetUniformLocation(p, "uShadow"), 1);
+        glUniform3f(glGetUniformLocation(p, "uToLight"), toLight.x, toLight.y, toLight.z);
+        glUniform3f(glGetUniformLocation(p, "uLightColor"), lc.r * li, lc.g * li, lc.b * li);
+        glUniform3f(glGetUniformLocation(p, "uAmbient"), rs.ambient.r, rs.ambient.g, rs.ambient.b);
+        glUniform3f(glGetUniformLocation(p, "uFogColor"), rs.fogColor.r, rs.fogColor.g, rs.fogColor.b);
+        glUniform1f(glGetUniformLocation(p, "uFogDensitySq"), fog * fog);
+        glUniform3f(glGetUniformLocation(p, "uCamPos"), camPos.x, camPos.y, camPos.z);
+        glUniform1f(glGetUniformLocation(p, "uShadowStrength"), light ? std::clamp(light->shadowStrength, 0.f, 1.f) : 0.f);
+        glUniform1f(glGetUniformLocation(p, "uShadowTexel"), g.shadowTexel);
+        return true;
+    };
+    if (!runs.empty()) {
+        glActiveTexture(GL_TEXTURE1);
+        glBindTexture(GL_TEXTURE_2D, shadows ? g.shadowTex : 0);
+        glBindSampler(1, 0);
+        DrawRuns(g, runs, false, false, &stats, useProgram);
+    }
     if (cam->clearFlags == CameraClear::Skybox && !cam->orthographic && !low && SkyProg(g)) {
-        glDisable(GL_DEPTH_TEST);
+        glDisable(GL_CULL_FACE);
         glDepthMask(GL_FALSE);
         UseProgram(g.skyProg);
         Mat4 inv = vp.Inverse();
@@ -762,49 +885,15 @@ static void DrawView(RenderSystem::Gpu& g, Camera* cam, bool flipY, bool withSha
         glUniform1f(glGetUniformLocation(g.skyProg, "uFogAmount"), rs.fog ? std::min(1.f, rs.fogDensity * 80.f) : 0.f);
         glBindVertexArray(g.emptyVao);
         glDrawArrays(GL_TRIANGLES, 0, 3);
+        glBindVertexArray(0);
         stats.drawCalls++;
-        glDepthMask(GL_TRUE);
+        current = 0;
+        glEnable(GL_CULL_FACE);
     }
-
-    // Opaque meshes, then transparent ones.
-    Frustum fr;
-    fr.From(vp);
-    std::vector<Run> runs;
-    BuildRuns(g, fr, uint32_t(cam->cullingMask), false, runs, &stats, camPos);
-    glEnable(GL_DEPTH_TEST);
-    glEnable(GL_CULL_FACE);
-    glFrontFace(flipY ? GL_CCW : GL_CW);
-    GLuint p = runs.empty() ? 0 : vertexLit ? g.meshLowProg : MeshProg(g);
-    const float fog = rs.fog && !low ? rs.fogDensity : 0.f;
-    if (p) {
-        UseProgram(p);
-        glUniformMatrix4fv(glGetUniformLocation(p, "uViewProj"), 1, GL_FALSE, vp.m);
-        glUniformMatrix4fv(glGetUniformLocation(p, "uLightVP"), 1, GL_FALSE, g.lightVP.m);
-        glUniform1i(glGetUniformLocation(p, "uTex"), 0);
-        glUniform1i(glGetUniformLocation(p, "uShadow"), 1);
-        Light* light = Light::main();
-        Vec3 toLight = light ? -light->transform()->forward().Normalized() : Vec3{0.3f, 0.8f, 0.2f}.Normalized();
-        Color lc = light ? light->color : Color{0.9f, 0.9f, 0.9f, 1};
-        float li = light ? light->intensity : 1.f;
-        glUniform3f(glGetUniformLocation(p, "uToLight"), toLight.x, toLight.y, toLight.z);
-        glUniform3f(glGetUniformLocation(p, "uLightColor"), lc.r * li, lc.g * li, lc.b * li);
-        glUniform3f(glGetUniformLocation(p, "uAmbient"), rs.ambient.r, rs.ambient.g, rs.ambient.b);
-        glUniform3f(glGetUniformLocation(p, "uFogColor"), rs.fogColor.r, rs.fogColor.g, rs.fogColor.b);
-        glUniform1f(glGetUniformLocation(p, "uFogDensity"), fog);
-        glUniform3f(glGetUniformLocation(p, "uCamPos"), camPos.x, camPos.y, camPos.z);
-        bool shadows = withShadows && g.shadowOn;
-        glUniform1i(glGetUniformLocation(p, "uShadowTaps"), shadows ? 4 : 0);
-        glUniform1f(glGetUniformLocation(p, "uShadowStrength"), light ? std::clamp(light->shadowStrength, 0.f, 1.f) : 0.f);
-        glUniform1f(glGetUniformLocation(p, "uShadowTexel"), g.shadowTexel);
-        glActiveTexture(GL_TEXTURE1);
-        glBindTexture(GL_TEXTURE_2D, shadows ? g.shadowTex : 0);
-        glBindSampler(1, 0);
-        DrawRuns(g, runs, false, false, &stats);
-        glEnable(GL_BLEND);
-        glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
-        glDepthMask(GL_FALSE);
-        DrawRuns(g, runs, false, true, &stats);
-    }
+    glEnable(GL_BLEND);
+    glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
+    glDepthMask(GL_FALSE);
+    if (!runs.empty()) DrawRuns(g, runs, false, true, &stats, useProgram);
 
     // World sprites: particles, lines and text, blended, no depth writes, both faces.
     glDisable(GL_CULL_FACE);
@@ -845,6 +934,18 @@ static void DrawView(RenderSystem::Gpu& g, Camera* cam, bool flipY, bool withSha
     auto layerOk = [&](eng::Component* c) { return (mask & (1u << (c->gameObject()->layer & 31))) != 0; };
 
     sv.clear();
+    uint32_t particleTex = FindTexture("particle");
+    // Without a shadow map (low) each character stands on a soft dark disc.
+    if (withShadows && low) {
+        for (const RenderSystem::Gpu::Blob& blob : g.blobs) {
+            const BlobShadow& b = blob.shadow;
+            if (!(mask & (1u << (blob.layer & 31))) || !fr.Visible(b.center, b.radius)) continue;
+            const uint32_t rgba = PackColor(Color{0.f, 0.f, 0.f, b.alpha});
+            const Vec3 x{b.radius, 0, 0}, z{0, 0, b.radius};
+            AddQuad(sv, b.center - x + z, b.center + x + z, b.center + x - z, b.center - x - z, 0, 0, 1, 1, rgba);
+        }
+        flush(particleTex, false);
+    }
     for (LineRenderer* lr : LineRenderer::active()) {
         if (!layerOk(lr) || lr->positionCount() < 2) continue;
         uint32_t rgba = PackColor(lr->color);
@@ -860,7 +961,6 @@ static void DrawView(RenderSystem::Gpu& g, Camera* cam, bool flipY, bool withSha
     }
     flush(0, false);
 
-    uint32_t particleTex = FindTexture("particle");
     for (ParticleBurst* pb : ParticleBurst::active()) {
         if (!layerOk(pb)) continue;
         for (const auto& pt : pb->particles()) {
@@ -928,9 +1028,15 @@ static void DrawUi(RenderSystem::Gpu& g, Window& win, FrameStats& stats) {
     glEnable(GL_BLEND);
     glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
     glEnable(GL_SCISSOR_TEST);
-    UseProgram(g.uiProg);
-    glUniform2f(glGetUniformLocation(g.uiProg, "uScreen"), float(win.width()), float(win.height()));
-    glUniform1i(glGetUniformLocation(g.uiProg, "uTex"), 0);
+    // Solid commands (texture 0, white) skip the texture fetch when their program is there.
+    const GLuint solid = UiSolidProg(g);
+    for (GLuint p : {g.uiProg, solid}) {
+        if (!p) continue;
+        glUseProgram(p);
+        glUniform2f(glGetUniformLocation(p, "uScreen"), float(win.width()), float(win.height()));
+        glUniform1i(glGetUniformLocation(p, "uTex"), 0);
+    }
+    GLuint current = 0;
     glBindVertexArray(g.uiVao);
     Upload(g.uiVbo, GL_ARRAY_BUFFER, g.uiVCap, dl.vertices.data(), dl.vertices.size() * sizeof(DrawVertex));
     // Triangles whose three corners are fully transparent blend nothing but still cost every
@@ -959,10 +1065,23 @@ static void DrawUi(RenderSystem::Gpu& g, Window& win, FrameStats& stats) {
         return;
     }
     Upload(g.uiIbo, GL_ELEMENT_ARRAY_BUFFER, g.uiICap, kept.data(), kept.size() * 4);
+    auto sameClip = [](const ClipRect& a, const ClipRect& b) { return a.x == b.x && a.y == b.y && a.w == b.w && a.h == b.h; };
     for (size_t ci = 0; ci < dl.cmds.size(); ++ci) {
         const DrawCmd& c = dl.cmds[ci];
-        const uint32_t offset = ranges[ci].first, count = ranges[ci].second;
+        const uint32_t offset = ranges[ci].first;
+        uint32_t count = ranges[ci].second;
         if (count == 0) continue;  // nothing visible (or a broken command: it draws nothing)
+        // The commands that follow with the same texture and clip go in the same draw (their kept
+        // indices follow on); commands that draw nothing in between do not break the batch.
+        int merged = 1;
+        while (ci + 1 < dl.cmds.size()) {
+            const DrawCmd& n = dl.cmds[ci + 1];
+            const uint32_t nc = ranges[ci + 1].second;
+            if (nc != 0 && (n.texture != c.texture || !sameClip(n.clip, c.clip))) break;
+            count += nc;
+            merged += nc != 0 ? 1 : 0;
+            ++ci;
+        }
         // Scissor in framebuffer pixels, origin bottom left; huge rects clamp to the window.
         float x0 = std::clamp(c.clip.x, 0.f, float(win.width())), y0 = std::clamp(c.clip.y, 0.f, float(win.height()));
         float x1 = std::clamp(c.clip.x + c.clip.w, 0.f, float(win.width()));
@@ -971,10 +1090,15 @@ static void DrawUi(RenderSystem::Gpu& g, Window& win, FrameStats& stats) {
         int ix = int(std::floor(x0 * sx)), iy = int(std::floor(y0 * sy));
         int ix1 = int(std::ceil(x1 * sx)), iy1 = int(std::ceil(y1 * sy));
         glScissor(ix, dh - iy1, ix1 - ix, iy1 - iy);
-        BindTexture(g, c.texture, false);
+        const GLuint want = c.texture == 0 && solid ? solid : g.uiProg;
+        if (want != current) {
+            UseProgram(want);
+            current = want;
+        }
+        if (want != solid) BindTexture(g, c.texture, false);
         glDrawElements(GL_TRIANGLES, GLsizei(count), GL_UNSIGNED_INT, (void*)(size_t(offset) * 4));
         stats.drawCalls++;
-        stats.uiCommands++;
+        stats.uiCommands += merged;
     }
     glBindVertexArray(0);
     glDisable(GL_SCISSOR_TEST);
@@ -1014,7 +1138,21 @@ void RenderSystem::DrawFrame() {
     if (cam) SetLight(g, RenderSettings::Current(), cam, stats_);
     glBindFramebuffer(GL_FRAMEBUFFER, 0);
     glViewport(0, 0, dw, dh);
-    if (cam) {
+    // The low preset draws the scene smaller and stretches it over the window; the HUD below is
+    // drawn at full size either way.
+    const ViewSize view = ScaledViewSize(dw, dh, ViewScaleForQuality(QualityLevel()));
+    const bool scaled = cam && (view.width != dw || view.height != dh) && EnsureViewTarget(g, view.width, view.height);
+    if (scaled) {
+        glBindFramebuffer(GL_FRAMEBUFFER, g.viewFbo);
+        glViewport(0, 0, view.width, view.height);
+        DrawView(g, cam, false, true, stats_);
+        glBindFramebuffer(GL_READ_FRAMEBUFFER, g.viewFbo);
+        glBindFramebuffer(GL_DRAW_FRAMEBUFFER, 0);
+        glBlitFramebuffer(0, 0, view.width, view.height, 0, 0, dw, dh, GL_COLOR_BUFFER_BIT, GL_LINEAR);
+        glBindFramebuffer(GL_FRAMEBUFFER, 0);
+        glViewport(0, 0, dw, dh);
+        stats_.drawCalls++;
+    } else if (cam) {
         DrawView(g, cam, false, true, stats_);
     } else {
         glClearColor(0.08f, 0.08f, 0.09f, 1);
