@@ -111,6 +111,7 @@ float Shadow(float ndl) {
     return mix(1.0, s, uShadowStrength);
 }
 #endif
+uniform vec4 uTint;  // the frame's folded overlay: rgb * a + rgb
 out vec4 oColor;
 void main() {
     vec4 albedo = vColor;
@@ -125,7 +126,7 @@ void main() {
 #ifdef FOG
     col = mix(uFogColor, col, exp(-dot(vEye, vEye) * uFogDensitySq));
 #endif
-    oColor = vec4(col, albedo.a);
+    oColor = vec4(col * uTint.a + uTint.rgb, albedo.a);
 }
 )";
 
@@ -140,35 +141,39 @@ inline constexpr const char* kShadowFS = R"(#version 330 core
 void main() {}
 )";
 
-// The sky: a full-screen triangle at the far plane, drawn after the opaque meshes so only the
-// pixels nothing covers are shaded. The view direction is affine across the far plane, so it is
-// worked out per vertex and interpolated.
+// The sky: a grid of kSkyGrid x kSkyGrid cells over the far plane, drawn after the opaque meshes
+// so only the pixels nothing covers are shaded. The gradient is worked out at the grid's corners
+// and interpolated: a pixel of sky costs no more than a flat colour.
+inline constexpr int kSkyGrid = 16;
 inline constexpr const char* kSkyVS = R"(#version 330 core
+const int N = 16;
 uniform mat4 uInvViewProj;
 uniform vec3 uCamPos;
-out vec3 vDir;
+uniform vec3 uTop;
+uniform vec3 uBottom;
+uniform vec3 uFogColor;
+uniform float uFogAmount;
+out vec3 vColor;
 void main() {
-    vec2 p = vec2((gl_VertexID == 1) ? 3.0 : -1.0, (gl_VertexID == 2) ? 3.0 : -1.0);
+    const ivec2 corner[6] = ivec2[6](ivec2(0, 0), ivec2(1, 0), ivec2(1, 1), ivec2(0, 0), ivec2(1, 1), ivec2(0, 1));
+    int cell = gl_VertexID / 6;
+    ivec2 c = ivec2(cell % N, cell / N) + corner[gl_VertexID % 6];
+    vec2 p = vec2(c) / float(N) * 2.0 - 1.0;
     vec4 w = uInvViewProj * vec4(p, 1.0, 1.0);
-    vDir = w.xyz / w.w - uCamPos;
+    vec3 dir = normalize(w.xyz / w.w - uCamPos);
+    float t = clamp(dir.y * 1.6, 0.0, 1.0);
+    vec3 col = mix(uBottom, uTop, sqrt(t));
+    float haze = uFogAmount * (1.0 - smoothstep(0.0, 0.25, dir.y));
+    vColor = mix(col, uFogColor, haze);
     gl_Position = vec4(p, 1.0, 1.0);
 }
 )";
 
 inline constexpr const char* kSkyFS = R"(#version 330 core
-in vec3 vDir;
-uniform vec3 uTop;
-uniform vec3 uBottom;
-uniform vec3 uFogColor;
-uniform float uFogAmount;
+in vec3 vColor;
+uniform vec4 uTint;
 out vec4 oColor;
-void main() {
-    float y = vDir.y * inversesqrt(dot(vDir, vDir));
-    float t = clamp(y * 1.6, 0.0, 1.0);
-    vec3 col = mix(uBottom, uTop, sqrt(t));
-    float haze = uFogAmount * (1.0 - smoothstep(0.0, 0.25, y));
-    oColor = vec4(mix(col, uFogColor, haze), 1.0);
-}
+void main() { oColor = vec4(vColor * uTint.a + uTint.rgb, 1.0); }
 )";
 
 // Camera-facing quads in the world: particles, lines, text.
@@ -196,12 +201,13 @@ uniform sampler2D uTex;
 uniform vec3 uFogColor;
 uniform float uFogDensity;
 uniform vec3 uCamPos;
+uniform vec4 uTint;
 out vec4 oColor;
 void main() {
     vec4 c = texture(uTex, vUV) * vColor;
     if (c.a < 0.004) discard;
     float d = length(vWorld - uCamPos) * uFogDensity;
-    oColor = vec4(mix(uFogColor, c.rgb, exp(-d * d)), c.a);
+    oColor = vec4(mix(uFogColor, c.rgb, exp(-d * d)) * uTint.a + uTint.rgb, c.a);
 }
 )";
 
@@ -223,12 +229,16 @@ void main() {
 inline constexpr const char* kUiFS = R"(#version 330 core
 in vec2 vUV;
 in vec4 vColor;
+uniform vec4 uTint;
 out vec4 oColor;
 #ifdef SOLID
-void main() { oColor = vColor; }
+void main() { oColor = vec4(vColor.rgb * uTint.a + uTint.rgb, vColor.a); }
 #else
 uniform sampler2D uTex;
-void main() { oColor = texture(uTex, vUV) * vColor; }
+void main() {
+    vec4 c = texture(uTex, vUV) * vColor;
+    oColor = vec4(c.rgb * uTint.a + uTint.rgb, c.a);
+}
 #endif
 )";
 

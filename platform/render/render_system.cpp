@@ -113,9 +113,6 @@ struct RenderSystem::Gpu {
     GLuint samplers[4] = {};  // [repeat|clamp][linear|nearest]
     GLuint shadowFbo = 0, shadowTex = 0;
     int shadowSize = 0;
-    // The scaled 3D view (low preset): drawn here, then stretched onto the window.
-    GLuint viewFbo = 0, viewColor = 0, viewDepth = 0;
-    int viewW = 0, viewH = 0;
 
     struct GpuMesh {
         GLuint vao = 0, vbo = 0, ibo = 0;
@@ -159,6 +156,10 @@ struct RenderSystem::Gpu {
     };
     std::vector<Blob> blobs;  // one per character figure, drawn when there is no shadow map
     const Mesh* hipsMesh = nullptr;
+    // The HUD's trailing full-window overlays, folded into the frame's shaders (view_rules.h):
+    // the UI draws its commands before uiEnd only.
+    ScreenTint tint;
+    size_t uiEnd = 0;
 
     // Light of the frame.
     bool shadowOn = false;
@@ -304,9 +305,6 @@ RenderSystem::~RenderSystem() {
         }
         if (g.shadowFbo) glDeleteFramebuffers(1, &g.shadowFbo);
         if (g.shadowTex) glDeleteTextures(1, &g.shadowTex);
-        if (g.viewFbo) glDeleteFramebuffers(1, &g.viewFbo);
-        if (g.viewColor) glDeleteTextures(1, &g.viewColor);
-        if (g.viewDepth) glDeleteRenderbuffers(1, &g.viewDepth);
         glDeleteSamplers(4, g.samplers);
         GLuint vaos[] = {g.emptyVao, g.spriteVao, g.uiVao};
         glDeleteVertexArrays(3, vaos);
@@ -516,39 +514,6 @@ static void EnsureShadowMap(RenderSystem::Gpu& g, int size) {
     glDrawBuffer(GL_NONE);
     glReadBuffer(GL_NONE);
     glBindFramebuffer(GL_FRAMEBUFFER, 0);
-}
-
-// The scaled 3D view's colour and depth; false (draw unscaled) when the driver refuses them.
-static bool EnsureViewTarget(RenderSystem::Gpu& g, int w, int h) {
-    if (g.viewFbo && g.viewW == w && g.viewH == h) return true;
-    if (!g.viewFbo) {
-        glGenFramebuffers(1, &g.viewFbo);
-        glGenTextures(1, &g.viewColor);
-        glGenRenderbuffers(1, &g.viewDepth);
-    }
-    g.viewW = w;
-    g.viewH = h;
-    glActiveTexture(GL_TEXTURE0);
-    glBindTexture(GL_TEXTURE_2D, g.viewColor);
-    glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, w, h, 0, GL_RGBA, GL_UNSIGNED_BYTE, nullptr);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
-    glBindRenderbuffer(GL_RENDERBUFFER, g.viewDepth);
-    glRenderbufferStorage(GL_RENDERBUFFER, GL_DEPTH_COMPONENT24, w, h);
-    glBindFramebuffer(GL_FRAMEBUFFER, g.viewFbo);
-    glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, g.viewColor, 0);
-    glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_RENDERBUFFER, g.viewDepth);
-    const bool ok = glCheckFramebufferStatus(GL_FRAMEBUFFER) == GL_FRAMEBUFFER_COMPLETE;
-    glBindFramebuffer(GL_FRAMEBUFFER, 0);
-    if (!ok) {
-        static bool told = false;
-        if (!told) {
-            told = true;
-            eng::Log::Warning("Render: the scaled view's target is incomplete; drawing the scene at full size");
-        }
-        g.viewW = g.viewH = 0;
-    }
-    return ok;
 }
 
 static RenderSystem::Gpu::Target* EnsureTarget(RenderSystem::Gpu& g, Camera* cam) {
@@ -806,7 +771,12 @@ void TextQuads(std::vector<SpriteVertex>& out, const Font& font, TextMesh3D* tm,
 }  // namespace
 
 // One camera's view into the bound framebuffer (viewport already set).
-static void DrawView(RenderSystem::Gpu& g, Camera* cam, bool flipY, bool withShadows, FrameStats& stats) {
+static void SetTint(GLuint prog, const ScreenTint& t) {
+    glUniform4f(glGetUniformLocation(prog, "uTint"), t.add[0], t.add[1], t.add[2], t.keep);
+}
+
+static void DrawView(RenderSystem::Gpu& g, Camera* cam, bool flipY, bool withShadows, FrameStats& stats,
+                     const ScreenTint& tint = {}) {
     const RenderSettings& rs = RenderSettings::Current();
     Mat4 proj = cam->projectionMatrix();
     if (flipY) proj = FlipY() * proj;
@@ -817,7 +787,7 @@ static void DrawView(RenderSystem::Gpu& g, Camera* cam, bool flipY, bool withSha
     if (cam->clearFlags == CameraClear::DepthOnly) {
         glClear(GL_DEPTH_BUFFER_BIT);
     } else {
-        Color bg = cam->clearFlags == CameraClear::SolidColor ? cam->backgroundColor : rs.skyBottom;
+        Color bg = tint.Apply(cam->clearFlags == CameraClear::SolidColor ? cam->backgroundColor : rs.skyBottom);
         glClearColor(bg.r, bg.g, bg.b, 1.f);
         glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
     }
@@ -864,6 +834,7 @@ static void DrawView(RenderSystem::Gpu& g, Camera* cam, bool flipY, bool withSha
         glUniform3f(glGetUniformLocation(p, "uCamPos"), camPos.x, camPos.y, camPos.z);
         glUniform1f(glGetUniformLocation(p, "uShadowStrength"), light ? std::clamp(light->shadowStrength, 0.f, 1.f) : 0.f);
         glUniform1f(glGetUniformLocation(p, "uShadowTexel"), g.shadowTexel);
+        SetTint(p, tint);
         return true;
     };
     if (!runs.empty()) {
@@ -883,8 +854,9 @@ static void DrawView(RenderSystem::Gpu& g, Camera* cam, bool flipY, bool withSha
         glUniform3f(glGetUniformLocation(g.skyProg, "uBottom"), rs.skyBottom.r, rs.skyBottom.g, rs.skyBottom.b);
         glUniform3f(glGetUniformLocation(g.skyProg, "uFogColor"), rs.fogColor.r, rs.fogColor.g, rs.fogColor.b);
         glUniform1f(glGetUniformLocation(g.skyProg, "uFogAmount"), rs.fog ? std::min(1.f, rs.fogDensity * 80.f) : 0.f);
+        SetTint(g.skyProg, tint);
         glBindVertexArray(g.emptyVao);
-        glDrawArrays(GL_TRIANGLES, 0, 3);
+        glDrawArrays(GL_TRIANGLES, 0, 6 * shaders::kSkyGrid * shaders::kSkyGrid);
         glBindVertexArray(0);
         stats.drawCalls++;
         current = 0;
@@ -913,6 +885,7 @@ static void DrawView(RenderSystem::Gpu& g, Camera* cam, bool flipY, bool withSha
                 glUniform3f(glGetUniformLocation(sp, "uFogColor"), rs.fogColor.r, rs.fogColor.g, rs.fogColor.b);
                 glUniform1f(glGetUniformLocation(sp, "uFogDensity"), fog);
                 glUniform3f(glGetUniformLocation(sp, "uCamPos"), camPos.x, camPos.y, camPos.z);
+                SetTint(sp, tint);
             }
         }
         if (!g.spriteProg) {
@@ -1006,6 +979,7 @@ static std::vector<std::pair<uint32_t, uint32_t>>& UiRanges() {
 static void DrawUi(RenderSystem::Gpu& g, Window& win, FrameStats& stats) {
     DrawList& dl = FrameDrawList();
     if (dl.cmds.empty() || dl.vertices.empty() || dl.indices.empty()) return;
+    const size_t cmdEnd = std::min(g.uiEnd, dl.cmds.size());
     // An index past the vertices would make the driver read outside the buffer: skip the frame's UI.
     uint32_t maxIndex = 0;
     for (uint32_t i : dl.indices) maxIndex = std::max(maxIndex, i);
@@ -1035,6 +1009,7 @@ static void DrawUi(RenderSystem::Gpu& g, Window& win, FrameStats& stats) {
         glUseProgram(p);
         glUniform2f(glGetUniformLocation(p, "uScreen"), float(win.width()), float(win.height()));
         glUniform1i(glGetUniformLocation(p, "uTex"), 0);
+        SetTint(p, g.tint);
     }
     GLuint current = 0;
     glBindVertexArray(g.uiVao);
@@ -1066,7 +1041,7 @@ static void DrawUi(RenderSystem::Gpu& g, Window& win, FrameStats& stats) {
     }
     Upload(g.uiIbo, GL_ELEMENT_ARRAY_BUFFER, g.uiICap, kept.data(), kept.size() * 4);
     auto sameClip = [](const ClipRect& a, const ClipRect& b) { return a.x == b.x && a.y == b.y && a.w == b.w && a.h == b.h; };
-    for (size_t ci = 0; ci < dl.cmds.size(); ++ci) {
+    for (size_t ci = 0; ci < cmdEnd; ++ci) {
         const DrawCmd& c = dl.cmds[ci];
         const uint32_t offset = ranges[ci].first;
         uint32_t count = ranges[ci].second;
@@ -1074,7 +1049,7 @@ static void DrawUi(RenderSystem::Gpu& g, Window& win, FrameStats& stats) {
         // The commands that follow with the same texture and clip go in the same draw (their kept
         // indices follow on); commands that draw nothing in between do not break the batch.
         int merged = 1;
-        while (ci + 1 < dl.cmds.size()) {
+        while (ci + 1 < cmdEnd) {
             const DrawCmd& n = dl.cmds[ci + 1];
             const uint32_t nc = ranges[ci + 1].second;
             if (nc != 0 && (n.texture != c.texture || !sameClip(n.clip, c.clip))) break;
@@ -1134,28 +1109,17 @@ void RenderSystem::DrawFrame() {
         DrawView(g, cam, true, false, stats_);
     }
 
+    // A pain flash or fade over the whole window is folded into the screen view's shaders.
+    g.uiEnd = FoldTrailingOverlays(FrameDrawList(), float(window_->width()), float(window_->height()), g.tint);
     Camera* cam = Camera::screen();
     if (cam) SetLight(g, RenderSettings::Current(), cam, stats_);
     glBindFramebuffer(GL_FRAMEBUFFER, 0);
     glViewport(0, 0, dw, dh);
-    // The low preset draws the scene smaller and stretches it over the window; the HUD below is
-    // drawn at full size either way.
-    const ViewSize view = ScaledViewSize(dw, dh, ViewScaleForQuality(QualityLevel()));
-    const bool scaled = cam && (view.width != dw || view.height != dh) && EnsureViewTarget(g, view.width, view.height);
-    if (scaled) {
-        glBindFramebuffer(GL_FRAMEBUFFER, g.viewFbo);
-        glViewport(0, 0, view.width, view.height);
-        DrawView(g, cam, false, true, stats_);
-        glBindFramebuffer(GL_READ_FRAMEBUFFER, g.viewFbo);
-        glBindFramebuffer(GL_DRAW_FRAMEBUFFER, 0);
-        glBlitFramebuffer(0, 0, view.width, view.height, 0, 0, dw, dh, GL_COLOR_BUFFER_BIT, GL_LINEAR);
-        glBindFramebuffer(GL_FRAMEBUFFER, 0);
-        glViewport(0, 0, dw, dh);
-        stats_.drawCalls++;
-    } else if (cam) {
-        DrawView(g, cam, false, true, stats_);
+    if (cam) {
+        DrawView(g, cam, false, true, stats_, g.tint);
     } else {
-        glClearColor(0.08f, 0.08f, 0.09f, 1);
+        const Color bg = g.tint.Apply({0.08f, 0.08f, 0.09f, 1});
+        glClearColor(bg.r, bg.g, bg.b, 1);
         glDepthMask(GL_TRUE);
         glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
     }

@@ -1,7 +1,10 @@
 #pragma once
 // Small rules of the renderer kept apart from GL so they can be tested: which bounding spheres a
-// view keeps, how large the scaled 3D view is, and where a character's blob shadow lies.
+// view keeps, where a character's blob shadow lies, and which HUD overlays fold into the frame.
+#include <cstddef>
+
 #include "platform/engine/math.h"
+#include "platform/render/draw2d.h"
 
 namespace render {
 
@@ -15,17 +18,6 @@ struct Frustum {
     bool Visible(eng::Vec3 c, float r) const;
 };
 
-// The 3D view's render size for the window's drawable size and a scale (clamped to 0.25..1):
-// rounded, at least 1 pixel each way. Scale 1 gives the window's size exactly.
-struct ViewSize {
-    int width = 0, height = 0;
-};
-ViewSize ScaledViewSize(int width, int height, float scale);
-// The 3D view's scale for a quality level (0 Low, 1 Medium, 2 High): low renders the scene at
-// three quarters of the window each way and stretches it; the HUD is always drawn at full size
-// (so pointer positions and the UI's rectangles stay in window pixels at every level).
-float ViewScaleForQuality(int quality);
-
 // A cheap shadow for a character when there is no shadow map: a dark disc on the ground under
 // its hips. `hips` is the hips joint's world position, `feet` the figure root's (the feet).
 struct BlobShadow {
@@ -33,8 +25,30 @@ struct BlobShadow {
     float radius = 0;   // metres
     float alpha = 0;    // darkness at the centre, 0..1; 0 = none drawn
 };
-// A standing figure gets a disc of 0.55 m radius at full darkness; as the hips come down towards
+// A standing figure gets a disc of 0.6 m radius at full darkness; as the hips come down towards
 // the feet (lying, a ragdoll) the disc widens and fades, and it is dropped below 0.25 m.
 BlobShadow BlobShadowFor(eng::Vec3 hips, eng::Vec3 feet);
+
+// A colour change applied to everything drawn before it: rgb' = rgb * keep + add. Blending a
+// solid colour c with alpha a over the whole frame is the tint keep = 1 - a, add = c * a; and as
+// the tint is affine it gives the same result whether it is applied to the finished frame or to
+// every fragment before it is blended in.
+struct ScreenTint {
+    float add[3] = {0, 0, 0};
+    float keep = 1;
+    bool identity() const { return keep == 1.f && add[0] == 0.f && add[1] == 0.f && add[2] == 0.f; }
+    eng::Color Apply(eng::Color c) const;
+    // This tint followed by a solid overlay of colour `c` (alpha a) over everything.
+    ScreenTint Then(eng::Color c) const;
+};
+
+// Solid overlays that cover the whole window at the end of the HUD's list (a pain flash, a fade)
+// cost a blend of every pixel. They fold into a tint instead: the renderer applies `tint` in the
+// shaders of everything drawn before them and draws the commands from the returned index on not
+// at all. An overlay is a command with texture 0, one colour on every vertex and a rectangle of
+// two triangles covering the window (width x height pixels) inside its clip; fully transparent
+// commands after it do not count. Returns cmds.size() (nothing folded, identity tint) otherwise,
+// and for a list with an index out of range.
+size_t FoldTrailingOverlays(const DrawList& dl, float width, float height, ScreenTint& tint);
 
 }  // namespace render

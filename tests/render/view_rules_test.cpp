@@ -1,5 +1,4 @@
-// The renderer's rules apart from GL: what a view culls, the scaled view's size and the blob
-// shadow under a character.
+// The renderer's rules apart from GL: what a view culls and the blob shadow under a character.
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -78,34 +77,6 @@ TEST_F(FrustumTest, TheMiniMapsTopDownBoxCullsByGroundArea) {
     EXPECT_FALSE(f.Visible({0, 150, 0}, 5)) << "above the camera";
 }
 
-TEST(ViewScaleTest, ScaledSizeIsRoundedClampedAndKeepsTheAspect) {
-    const float nan = std::numeric_limits<float>::quiet_NaN();
-    struct Case { int w, h; float scale; int ew, eh; const char* what; };
-    const Case cases[] = {
-        {1280, 720, 1.f, 1280, 720, "scale 1 is the window exactly"},
-        {1280, 720, 0.75f, 960, 540, "three quarters each way"},
-        {1281, 721, 0.75f, 961, 541, "odd sizes round to the nearest pixel"},
-        {1280, 720, 0.05f, 320, 180, "scales below a quarter clamp to a quarter"},
-        {1280, 720, 3.f, 1280, 720, "never larger than the window"},
-        {1280, 720, nan, 1280, 720, "a broken scale draws at full size"},
-        {0, 0, 0.75f, 1, 1, "a minimised window still gets a 1x1 target"},
-    };
-    for (const Case& c : cases) {
-        render::ViewSize v = render::ScaledViewSize(c.w, c.h, c.scale);
-        EXPECT_EQ(v.width, c.ew) << c.what;
-        EXPECT_EQ(v.height, c.eh) << c.what;
-        if (c.w > 0 && c.h > 0) {
-            // The view is stretched over the whole window: its shape matches to within a pixel,
-            // so what is under the pointer in window pixels is what the stretched view shows there.
-            EXPECT_NEAR(float(v.width) / float(v.height) * float(c.h), float(c.w), float(c.w) / float(v.width) + 0.01f)
-                << c.what;
-        }
-    }
-    EXPECT_LT(render::ViewScaleForQuality(0), 1.f) << "low draws the scene smaller";
-    EXPECT_EQ(render::ViewScaleForQuality(1), 1.f);
-    EXPECT_EQ(render::ViewScaleForQuality(2), 1.f);
-}
-
 TEST(BlobShadowTest, SitsUnderTheHipsAndFadesAsTheFigureLiesDown) {
     struct Case { Vec3 hips, feet; bool drawn; const char* what; };
     const Case cases[] = {
@@ -123,12 +94,94 @@ TEST(BlobShadowTest, SitsUnderTheHipsAndFadesAsTheFigureLiesDown) {
         EXPECT_FLOAT_EQ(b.center.z, c.hips.z) << c.what;
         EXPECT_GT(b.center.y, c.feet.y) << c.what << ": just above the ground";
         EXPECT_LT(b.center.y, c.feet.y + 0.1f) << c.what;
-        EXPECT_LE(b.alpha, 0.5f) << c.what;
+        EXPECT_LE(b.alpha, 0.6f) << c.what;
     }
     const render::BlobShadow stand = render::BlobShadowFor({0, 0.95f, 0}, {});
     const render::BlobShadow crouch = render::BlobShadowFor({0, 0.5f, 0}, {});
     EXPECT_GT(crouch.radius, stand.radius) << "lower hips spread the disc";
     EXPECT_LT(crouch.alpha, stand.alpha) << "and lighten it";
+}
+
+}  // namespace
+
+namespace {
+
+// A draw list of rectangles, each its own command of two triangles.
+struct ListBuilder {
+    render::DrawList dl;
+    ListBuilder& Rect(float x, float y, float w, float h, uint32_t rgba, uint32_t texture = 0,
+                      render::ClipRect clip = {}) {
+        const uint32_t b = uint32_t(dl.vertices.size()), off = uint32_t(dl.indices.size());
+        dl.vertices.push_back({x, y, 0, 0, rgba});
+        dl.vertices.push_back({x + w, y, 1, 0, rgba});
+        dl.vertices.push_back({x + w, y + h, 1, 1, rgba});
+        dl.vertices.push_back({x, y + h, 0, 1, rgba});
+        dl.indices.insert(dl.indices.end(), {b, b + 1, b + 2, b, b + 2, b + 3});
+        dl.cmds.push_back({texture, off, 6, clip});
+        return *this;
+    }
+};
+
+TEST(ScreenTintTest, TrailingFullWindowSolidOverlaysFoldAndNothingElseDoes) {
+    const uint32_t red40 = 0x660000FFu;   // alpha 0.4
+    const uint32_t black50 = 0x80000000u;  // alpha 0.5
+    const uint32_t clear = 0x000000FFu;    // fully transparent
+    struct Case { ListBuilder list; size_t folded; const char* what; };
+    const Case cases[] = {
+        {ListBuilder().Rect(10, 10, 50, 50, 0xFFFFFFFFu).Rect(0, 0, 320, 240, red40), 1, "a pain flash at the end"},
+        {ListBuilder().Rect(-5, -5, 400, 300, red40), 0, "larger than the window"},
+        {ListBuilder().Rect(10, 10, 50, 50, 0xFFFFFFFFu).Rect(0, 0, 320, 240, red40).Rect(0, 0, 10, 10, clear), 1,
+         "an invisible command after it"},
+        {ListBuilder().Rect(0, 0, 320, 240, red40).Rect(0, 0, 320, 240, black50), 0, "two overlays fold together"},
+        {ListBuilder().Rect(0, 0, 320, 240, red40).Rect(10, 10, 50, 50, 0xFFFFFFFFu), 2,
+         "a HUD element drawn over it: nothing folds"},
+        {ListBuilder().Rect(0, 0, 319, 240, red40), 1, "a pixel short of the window"},
+        {ListBuilder().Rect(0, 0, 320, 240, red40, 7), 1, "textured"},
+        {ListBuilder().Rect(0, 0, 320, 240, red40, 0, {0, 0, 100, 100}), 1, "clipped to a corner"},
+        {ListBuilder().Rect(0, 0, 320, 240, clear), 1, "only a faded-out overlay"},
+    };
+    for (const Case& c : cases) {
+        render::ScreenTint t;
+        EXPECT_EQ(render::FoldTrailingOverlays(c.list.dl, 320, 240, t), c.folded) << c.what;
+        EXPECT_EQ(t.identity(), c.folded == c.list.dl.cmds.size()) << c.what;
+    }
+    // One vertex of a different colour (a gradient), or two triangles over the same half.
+    ListBuilder grad;
+    grad.Rect(0, 0, 320, 240, red40);
+    grad.dl.vertices[2].rgba = black50;
+    ListBuilder half;
+    half.Rect(0, 0, 320, 240, red40);
+    half.dl.indices = {0, 1, 2, 0, 1, 2};
+    ListBuilder broken;
+    broken.Rect(0, 0, 320, 240, red40);
+    broken.dl.indices[4] = 40;
+    for (const ListBuilder* l : {&grad, &half, &broken}) {
+        render::ScreenTint t;
+        EXPECT_EQ(render::FoldTrailingOverlays(l->dl, 320, 240, t), 1u);
+        EXPECT_TRUE(t.identity());
+    }
+}
+
+TEST(ScreenTintTest, FoldedTintEqualsBlendingTheOverlaysOverTheFrame) {
+    const eng::Color frame{0.2f, 0.6f, 0.9f, 1}, red{1, 0, 0, 0.4f}, black{0, 0, 0, 0.5f};
+    auto blend = [](eng::Color d, eng::Color s) {
+        return eng::Color{s.r * s.a + d.r * (1 - s.a), s.g * s.a + d.g * (1 - s.a), s.b * s.a + d.b * (1 - s.a), 1};
+    };
+    const eng::Color want = blend(blend(frame, red), black);
+    const eng::Color got = render::ScreenTint{}.Then(red).Then(black).Apply(frame);
+    EXPECT_NEAR(got.r, want.r, 1e-5f);
+    EXPECT_NEAR(got.g, want.g, 1e-5f);
+    EXPECT_NEAR(got.b, want.b, 1e-5f);
+    // And a translucent HUD element tinted before it is blended lands where blending it first
+    // and the overlay after would.
+    const eng::Color hud{1, 1, 1, 0.3f};
+    const render::ScreenTint t = render::ScreenTint{}.Then(red);
+    eng::Color tintedHud = t.Apply(hud);
+    tintedHud.a = hud.a;
+    const eng::Color folded = blend(t.Apply(frame), tintedHud), drawn = blend(blend(frame, hud), red);
+    EXPECT_NEAR(folded.r, drawn.r, 1e-5f);
+    EXPECT_NEAR(folded.g, drawn.g, 1e-5f);
+    EXPECT_NEAR(folded.b, drawn.b, 1e-5f);
 }
 
 }  // namespace

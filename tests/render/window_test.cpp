@@ -191,25 +191,28 @@ TEST_F(WindowTest, SkyFillsOnlyWhatNoMeshCovers) {
     ExpectColor(At(5, 5), {0, 0, 1, 1}, "the sky behind");
 }
 
-TEST_F(WindowTest, LowPresetStretchesASmallerSceneUnderAFullSizeHud) {
+TEST_F(WindowTest, AFullWindowOverlayLooksTheSameFoldedIntoTheFrame) {
     ScreenCamera({0, 0, 0}, {0, 0, 1});
     RenderSettings::Current() = RenderSettings{};
-    Box({0, 0, 5}, {2, 2, 2}, {1, 0, 0, 1});
-    // A one-pixel white line across the HUD: drawn at the window's size, it stays one pixel wide.
+    RenderSettings::Current().fog = false;
+    Box({0, 0, 5}, {2, 2, 2}, {0, 0, 1, 1});
     DrawList& dl = FrameDrawList();
-    dl.vertices = {{100, 0, 0, 0, 0xFFFFFFFFu}, {101, 0, 1, 0, 0xFFFFFFFFu}, {101, 240, 1, 1, 0xFFFFFFFFu},
-                   {100, 240, 0, 1, 0xFFFFFFFFu}};
-    dl.indices = {0, 1, 2, 0, 2, 3};
-    dl.cmds = {{0, 0, 6, {}}};
-    SetQualityLevel(0);
+    auto quad = [&](float x, float y, float qw, float qh, uint32_t rgba) {
+        uint32_t b = uint32_t(dl.vertices.size()), off = uint32_t(dl.indices.size());
+        dl.vertices.push_back({x, y, 0, 0, rgba});
+        dl.vertices.push_back({x + qw, y, 1, 0, rgba});
+        dl.vertices.push_back({x + qw, y + qh, 1, 1, rgba});
+        dl.vertices.push_back({x, y + qh, 0, 1, rgba});
+        dl.indices.insert(dl.indices.end(), {b, b + 1, b + 2, b, b + 2, b + 3});
+        dl.cmds.push_back({0, off, 6, {}});
+    };
+    quad(10, 10, 60, 40, 0x80FFFFFFu);        // a half-transparent white panel
+    quad(0, 0, 320, 240, 0x800000FFu);        // a half-red flash over everything
     Frame();
-    SetQualityLevel(1);
-    ASSERT_EQ(w, 320);
-    ExpectColor(At(160, 120), {1, 0, 0, 1}, "the scene is stretched over the whole window");
-    ExpectColor(At(5, 5), {0, 0, 0, 1}, "its clear colour in the corners");
-    ExpectColor(At(100, 200), {1, 1, 1, 1}, "the HUD line");
-    ExpectColor(At(99, 200), {0, 0, 0, 1}, "sharp on its left");
-    ExpectColor(At(101, 200), {0, 0, 0, 1}, "and its right");
+    ExpectColor(At(160, 120), {0.5f, 0, 0.5f, 1}, "the blue box under the flash");
+    ExpectColor(At(300, 230), {0.5f, 0, 0, 1}, "the black background under the flash");
+    ExpectColor(At(40, 30), {0.75f, 0.25f, 0.25f, 1}, "the panel, blended, then the flash");
+    EXPECT_EQ(rs->lastFrame().uiCommands, 1) << "the flash itself is not drawn as a quad";
 }
 
 TEST_F(WindowTest, LowPresetPutsADiscUnderEachFigureInsteadOfAShadowMap) {
