@@ -610,13 +610,13 @@ struct Run {
 };
 
 void BuildRuns(RenderSystem::Gpu& g, const Frustum& fr, uint32_t mask, bool shadowPass, std::vector<Run>& runs,
-               FrameStats* stats, Vec3 eye = {}) {
+               FrameStats* stats, Vec3 eye = {}, const DetailCull* detail = nullptr) {
     g.order.clear();
     for (uint32_t i = 0; i < g.items.size(); ++i) {
         const auto& it = g.items[i];
         if (shadowPass && !it.casts) continue;
         if (!(mask & (1u << (it.layer & 31)))) continue;
-        if (!fr.Visible(it.center, it.radius)) {
+        if (!fr.Visible(it.center, it.radius) || (detail && detail->TooSmall(it.center, it.radius))) {
             if (stats) stats->culled++;
             continue;
         }
@@ -801,7 +801,11 @@ static void DrawView(RenderSystem::Gpu& g, Camera* cam, bool flipY, bool withSha
     Frustum fr;
     fr.From(vp);
     std::vector<Run> runs;
-    BuildRuns(g, fr, uint32_t(cam->cullingMask), false, runs, &stats, camPos);
+    GLint viewport[4] = {};
+    glGetIntegerv(GL_VIEWPORT, viewport);
+    const DetailCull detail = DetailCullFor(cam->orthographic, cam->orthographicSize, cam->fieldOfView, viewport[3],
+                                            camPos, cam->transform()->forward());
+    BuildRuns(g, fr, uint32_t(cam->cullingMask), false, runs, &stats, camPos, &detail);
     glEnable(GL_DEPTH_TEST);
     glEnable(GL_CULL_FACE);
     glFrontFace(flipY ? GL_CCW : GL_CW);
@@ -1096,10 +1100,11 @@ void RenderSystem::DrawFrame() {
     }
     Collect(g);
 
-    // Texture cameras first, so the UI can show their images this frame. The low preset
-    // refreshes them every other frame (the mini map's image keeps the last one meanwhile).
+    // Texture cameras first, so the UI can show their images this frame. Below high they are
+    // refreshed every other frame (the mini map's image keeps the last one meanwhile): its
+    // triangles are set up on the game's own thread before the frame can be rasterised.
     ++g.frames;
-    const bool texturesDue = QualityLevel() > 0 || (g.frames & 1) == 1;
+    const bool texturesDue = QualityLevel() >= 2 || (g.frames & 1) == 1;
     for (Camera* cam : Camera::active()) {
         if (!cam->targetTexture) continue;
         if (!texturesDue && g.targets.count(cam->textureId())) continue;

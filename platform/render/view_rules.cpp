@@ -28,6 +28,34 @@ bool Frustum::Visible(Vec3 c, float r) const {
     return true;
 }
 
+bool DetailCull::TooSmall(Vec3 center, float radius) const {
+    if (!(pixelsPerMetre > 0.f)) return false;
+    float pixels = radius * 2.f * pixelsPerMetre;
+    if (!orthographic) {
+        // Depth along the view, not the distance: things off to the side are never made smaller.
+        const float depth = Vec3::Dot(center - eye, forward);
+        if (depth <= radius) return false;  // reaching to the eye or behind it
+        pixels /= depth;
+    }
+    return pixels < 1.f;
+}
+
+DetailCull DetailCullFor(bool orthographic, float orthoSize, float fovYDeg, int viewportHeight, Vec3 eye,
+                         Vec3 forward) {
+    DetailCull d;
+    d.orthographic = orthographic;
+    d.eye = eye;
+    d.forward = forward;
+    if (viewportHeight <= 0) return d;
+    if (orthographic) {
+        if (orthoSize > 0.f) d.pixelsPerMetre = float(viewportHeight) / (2.f * orthoSize);
+    } else {
+        const float t = std::tan(std::clamp(fovYDeg, 1.f, 179.f) * 0.5f * eng::kDeg2Rad);
+        d.pixelsPerMetre = float(viewportHeight) / (2.f * t);
+    }
+    return d;
+}
+
 BlobShadow BlobShadowFor(Vec3 hips, Vec3 feet) {
     BlobShadow b;
     const float height = hips.y - feet.y;  // about 0.95 m standing

@@ -18,6 +18,20 @@ struct Frustum {
     bool Visible(eng::Vec3 c, float r) const;
 };
 
+// Meshes too small to cover a pixel in a view are left out: at most a pixel of difference, and
+// the mini map's top-down view no longer sets up the triangles of every hand, foot and grenade.
+// A mesh is dropped when its bounding sphere is less than one pixel across.
+struct DetailCull {
+    bool orthographic = false;
+    float pixelsPerMetre = 0;  // orthographic: everywhere; perspective: at one metre of depth
+    eng::Vec3 eye, forward;    // perspective: depth is measured along `forward` from `eye`
+    bool TooSmall(eng::Vec3 center, float radius) const;
+};
+// For a view `viewportHeight` pixels high: an orthographic one of half height `orthoSize` metres,
+// else a perspective one of vertical field of view `fovYDeg`. A view with no height culls nothing.
+DetailCull DetailCullFor(bool orthographic, float orthoSize, float fovYDeg, int viewportHeight, eng::Vec3 eye,
+                         eng::Vec3 forward);
+
 // A cheap shadow for a character when there is no shadow map: a dark disc on the ground under
 // its hips. `hips` is the hips joint's world position, `feet` the figure root's (the feet).
 struct BlobShadow {

@@ -77,6 +77,29 @@ TEST_F(FrustumTest, TheMiniMapsTopDownBoxCullsByGroundArea) {
     EXPECT_FALSE(f.Visible({0, 150, 0}, 5)) << "above the camera";
 }
 
+TEST(DetailCullTest, DropsOnlyWhatIsLessThanAPixelAcross) {
+    // The mini map: 90 m shown on 256 pixels, about 0.35 m a pixel.
+    const render::DetailCull map = render::DetailCullFor(true, 45, 60, 256, {0, 100, 0}, {0, -1, 0});
+    // The screen: 60 degrees over 720 pixels, looking along +z.
+    const render::DetailCull screen = render::DetailCullFor(false, 5, 60, 720, {0, 0, 0}, {0, 0, 1});
+    const float atTen = 720.f / (2.f * std::tan(30.f * eng::kDeg2Rad)) / 10.f;  // pixels per metre at 10 m
+    struct Case { const render::DetailCull* view; Vec3 c; float r; bool dropped; const char* what; };
+    const Case cases[] = {
+        {&map, {10, 0, 10}, 0.08f, true, "a hand on the map"},
+        {&map, {10, 0, 10}, 0.25f, false, "a soldier's hips on the map"},
+        {&map, {10, 0, 10}, 45.f / 256.f * 1.01f, false, "just over a pixel across"},
+        {&screen, {0, 0, 10}, 0.06f, false, "a hand at 10 m"},
+        {&screen, {0, 0, 10}, 0.45f / atTen, true, "under a pixel at 10 m"},
+        {&screen, {0, 0, 200}, 0.1f, true, "a grenade 200 m away"},
+        {&screen, {150, 0, 3}, 0.05f, false, "off to the side but near in depth"},
+        {&screen, {0, 0, -20}, 0.01f, false, "behind the eye (the frustum's business)"},
+        {&screen, {0, 0, 0.05f}, 0.1f, false, "around the eye"},
+    };
+    for (const Case& c : cases) EXPECT_EQ(c.view->TooSmall(c.c, c.r), c.dropped) << c.what;
+    const render::DetailCull none = render::DetailCullFor(false, 5, 60, 0, {}, {0, 0, 1});
+    EXPECT_FALSE(none.TooSmall({0, 0, 1000}, 1e-4f)) << "a view with no height culls nothing";
+}
+
 TEST(BlobShadowTest, SitsUnderTheHipsAndFadesAsTheFigureLiesDown) {
     struct Case { Vec3 hips, feet; bool drawn; const char* what; };
     const Case cases[] = {
