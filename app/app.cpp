@@ -96,6 +96,7 @@ int RunBench(const Options& o) {
     a.window = !o.headless;
     if (o.frames) a.frames = *o.frames;
     a.preset = o.preset;
+    a.screenshot = o.screenshot;
     auto suffix = [&](const char* prefix) -> int {
         std::string p = prefix;
         if (o.bench.rfind(p, 0) != 0) return -1;

@@ -111,6 +111,8 @@ int RunGameplayRenderBench(const BenchArgs& args) {
             continue;
         }
         if (++fightFrames <= warmup) continue;
+        // A picture of the fight a second into the count (saved after the next frame is drawn).
+        if (!args.screenshot.empty() && ms.size() == 60) rs->RequestScreenshot(args.screenshot);
         ms.push_back(std::chrono::duration<double, std::milli>(t1 - t0).count());
         const render::FrameStats& st = rs->lastFrame();
         draws += st.drawCalls;

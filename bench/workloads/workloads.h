@@ -11,6 +11,7 @@ struct BenchArgs {
     int frames = 3600;
     bool window = false;  // render benches: open a real window
     std::string preset;   // render benches: "low", "medium", "high" ("" = high)
+    std::string screenshot;  // render-gameplay: a PNG of a fight frame ("" = none)
 };
 
 // "waves-N": the engine-level workload of many agents (navigation, rays, timers).

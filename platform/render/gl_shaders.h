@@ -4,14 +4,27 @@
 
 namespace render::shaders {
 
-// `src` with `#define name 1` after its version line (for a program's variants).
-inline std::string WithDefine(const char* src, const char* name) {
+// `src` with `#define name 1` after its version line for each name in `names` (space separated).
+inline std::string WithDefines(const char* src, const char* names) {
+    std::string defs;
+    for (const char* p = names; *p;) {
+        while (*p == ' ') ++p;
+        const char* e = p;
+        while (*e && *e != ' ') ++e;
+        if (e > p) defs += "#define " + std::string(p, e) + " 1\n";
+        p = e;
+    }
     std::string s = src;
     const size_t eol = s.find('\n');
-    return s.insert(eol == std::string::npos ? s.size() : eol + 1, std::string("#define ") + name + " 1\n");
+    return s.insert(eol == std::string::npos ? s.size() : eol + 1, defs);
 }
 
-// Lit meshes, one draw per mesh with per-instance matrices and colours.
+// Lit meshes, one draw per mesh with per-instance matrices and colours. The sun and the ambient
+// light are worked out per vertex (exact on the flat-shaded faces most meshes are made of); what
+// stays per pixel is chosen by the variant's defines, so a pixel pays only for what it shows:
+//   TEXTURED  samples the material's texture (untextured materials skip the fetch)
+//   FOG       exponential-squared fog by distance from the camera
+//   SHADOW1   one filtered shadow-map lookup; SHADOW4 four of them (softer edges)
 inline constexpr const char* kMeshVS = R"(#version 330 core
 layout(location = 0) in vec3 aPos;
 layout(location = 1) in vec3 aNormal;
@@ -21,106 +34,100 @@ layout(location = 4) in mat4 iModel;
 layout(location = 8) in vec4 iColor;
 layout(location = 9) in vec4 iParams;  // x unlit, y receives shadows, zw uv tiling
 uniform mat4 uViewProj;
-#ifdef VERTEX_LIT
-// The low preset: lit per vertex, no shadow lookup, no fog.
 uniform vec3 uToLight;
 uniform vec3 uLightColor;
 uniform vec3 uAmbient;
-out vec2 vUV;
+uniform vec3 uCamPos;
 out vec4 vColor;
+#ifdef TEXTURED
+out vec2 vUV;
+#endif
+#ifdef FOG
+out vec3 vEye;
+#endif
+#if defined(SHADOW1) || defined(SHADOW4)
+uniform mat4 uLightVP;
+out vec3 vAmb;
+out float vNdl;
+out vec3 vLight;  // shadow-map coordinates; outside 0..1 reads as lit
+#endif
 void main() {
     vec4 w = iModel * vec4(aPos, 1.0);
-    vUV = aUV * iParams.zw;
     vec3 n = normalize(mat3(iModel) * aNormal);
     float ndl = max(dot(n, uToLight), 0.0);
-    vec3 lit = uAmbient * (0.8 + 0.2 * n.y) + uLightColor * ndl;
+    vec3 amb = uAmbient * (0.8 + 0.2 * n.y);
     vec4 c = aColor * iColor;
-    vColor = vec4(iParams.x > 0.5 ? c.rgb : c.rgb * lit, c.a);
-    gl_Position = uViewProj * w;
-}
-#else
-uniform mat4 uLightVP;
-out vec3 vWorld;
-out vec3 vNormal;
-out vec2 vUV;
-out vec4 vColor;
-out vec3 vLight;
-flat out vec2 vFlags;
-void main() {
-    vec4 w = iModel * vec4(aPos, 1.0);
-    vWorld = w.xyz;
-    vNormal = mat3(iModel) * aNormal;
-    vUV = aUV * iParams.zw;
-    vColor = aColor * iColor;
+    bool unlit = iParams.x > 0.5;
+#if defined(SHADOW1) || defined(SHADOW4)
+    vColor = c;
+    vAmb = unlit ? vec3(1.0) : amb;
+    vNdl = unlit ? 0.0 : ndl;
     vec4 l = uLightVP * w;
-    vLight = l.xyz / l.w * 0.5 + 0.5;
-    vFlags = iParams.xy;
+    vLight = (unlit || iParams.y < 0.5) ? vec3(-1.0) : l.xyz / l.w * 0.5 + 0.5;
+#else
+    vColor = vec4(unlit ? c.rgb : c.rgb * (amb + uLightColor * ndl), c.a);
+#endif
+#ifdef TEXTURED
+    vUV = aUV * iParams.zw;
+#endif
+#ifdef FOG
+    vEye = w.xyz - uCamPos;
+#endif
     gl_Position = uViewProj * w;
 }
-#endif
 )";
 
 inline constexpr const char* kMeshFS = R"(#version 330 core
-#ifdef VERTEX_LIT
-in vec2 vUV;
 in vec4 vColor;
-uniform sampler2D uTex;
-out vec4 oColor;
-void main() { oColor = texture(uTex, vUV) * vColor; }
-#else
-in vec3 vWorld;
-in vec3 vNormal;
+#ifdef TEXTURED
 in vec2 vUV;
-in vec4 vColor;
-in vec3 vLight;
-flat in vec2 vFlags;
 uniform sampler2D uTex;
-uniform sampler2DShadow uShadow;
-uniform vec3 uToLight;      // unit vector towards the light
-uniform vec3 uLightColor;   // colour times intensity
-uniform vec3 uAmbient;
+#endif
+#ifdef FOG
+in vec3 vEye;
 uniform vec3 uFogColor;
-uniform float uFogDensity;
-uniform vec3 uCamPos;
-uniform int uShadowTaps;    // 0 none, 1 or 4
+uniform float uFogDensitySq;  // density squared: exp(-(d * density)^2) without a square root
+#endif
+#if defined(SHADOW1) || defined(SHADOW4)
+in vec3 vAmb;
+in float vNdl;
+in vec3 vLight;
+uniform sampler2DShadow uShadow;
+uniform vec3 uLightColor;
 uniform float uShadowStrength;
 uniform float uShadowTexel;
-out vec4 oColor;
 float Shadow(float ndl) {
-    if (uShadowTaps == 0 || vFlags.y < 0.5) return 1.0;
     if (vLight.x <= 0.0 || vLight.x >= 1.0 || vLight.y <= 0.0 || vLight.y >= 1.0 || vLight.z >= 1.0) return 1.0;
-    float bias = uShadowTexel * (1.5 + 2.0 * (1.0 - ndl));
-    float z = vLight.z - bias;
-    float s;
-    if (uShadowTaps == 1) {
-        s = texture(uShadow, vec3(vLight.xy, z));
-    } else {
-        float o = uShadowTexel * 0.75;
-        s = 0.25 * (texture(uShadow, vec3(vLight.xy + vec2(-o, -o), z)) +
-                    texture(uShadow, vec3(vLight.xy + vec2( o, -o), z)) +
-                    texture(uShadow, vec3(vLight.xy + vec2(-o,  o), z)) +
-                    texture(uShadow, vec3(vLight.xy + vec2( o,  o), z)));
-    }
+    float z = vLight.z - uShadowTexel * (1.5 + 2.0 * (1.0 - ndl));
+#ifdef SHADOW4
+    float o = uShadowTexel * 0.75;
+    float s = 0.25 * (texture(uShadow, vec3(vLight.xy + vec2(-o, -o), z)) +
+                      texture(uShadow, vec3(vLight.xy + vec2( o, -o), z)) +
+                      texture(uShadow, vec3(vLight.xy + vec2(-o,  o), z)) +
+                      texture(uShadow, vec3(vLight.xy + vec2( o,  o), z)));
+#else
+    float s = texture(uShadow, vec3(vLight.xy, z));
+#endif
     return mix(1.0, s, uShadowStrength);
 }
-void main() {
-    vec4 albedo = texture(uTex, vUV) * vColor;
-    vec3 col;
-    if (vFlags.x > 0.5) {
-        col = albedo.rgb;
-    } else {
-        vec3 n = normalize(vNormal);
-        if (!gl_FrontFacing) n = -n;
-        float ndl = max(dot(n, uToLight), 0.0);
-        float sh = ndl > 0.0 ? Shadow(ndl) : 1.0;
-        vec3 amb = uAmbient * (0.8 + 0.2 * n.y);
-        col = albedo.rgb * (amb + uLightColor * (ndl * sh));
-    }
-    float d = length(vWorld - uCamPos) * uFogDensity;
-    col = mix(uFogColor, col, exp(-d * d));
-    oColor = vec4(col, albedo.a);
-}
 #endif
+uniform vec4 uTint;  // the frame's folded overlay: rgb * a + rgb
+out vec4 oColor;
+void main() {
+    vec4 albedo = vColor;
+#ifdef TEXTURED
+    albedo *= texture(uTex, vUV);
+#endif
+    vec3 col = albedo.rgb;
+#if defined(SHADOW1) || defined(SHADOW4)
+    float sh = vNdl > 0.0 ? Shadow(vNdl) : 1.0;
+    col *= vAmb + uLightColor * (vNdl * sh);
+#endif
+#ifdef FOG
+    col = mix(uFogColor, col, exp(-dot(vEye, vEye) * uFogDensitySq));
+#endif
+    oColor = vec4(col * uTint.a + uTint.rgb, albedo.a);
+}
 )";
 
 inline constexpr const char* kShadowVS = R"(#version 330 core
@@ -134,33 +141,39 @@ inline constexpr const char* kShadowFS = R"(#version 330 core
 void main() {}
 )";
 
-// The sky: a full-screen triangle drawn first, coloured by the view direction's height.
+// The sky: a grid of kSkyGrid x kSkyGrid cells over the far plane, drawn after the opaque meshes
+// so only the pixels nothing covers are shaded. The gradient is worked out at the grid's corners
+// and interpolated: a pixel of sky costs no more than a flat colour.
+inline constexpr int kSkyGrid = 16;
 inline constexpr const char* kSkyVS = R"(#version 330 core
-out vec2 vNdc;
-void main() {
-    vec2 p = vec2((gl_VertexID == 1) ? 3.0 : -1.0, (gl_VertexID == 2) ? 3.0 : -1.0);
-    vNdc = p;
-    gl_Position = vec4(p, 1.0, 1.0);
-}
-)";
-
-inline constexpr const char* kSkyFS = R"(#version 330 core
-in vec2 vNdc;
+const int N = 16;
 uniform mat4 uInvViewProj;
 uniform vec3 uCamPos;
 uniform vec3 uTop;
 uniform vec3 uBottom;
 uniform vec3 uFogColor;
 uniform float uFogAmount;
-out vec4 oColor;
+out vec3 vColor;
 void main() {
-    vec4 p = uInvViewProj * vec4(vNdc, 1.0, 1.0);
-    vec3 dir = normalize(p.xyz / p.w - uCamPos);
+    const ivec2 corner[6] = ivec2[6](ivec2(0, 0), ivec2(1, 0), ivec2(1, 1), ivec2(0, 0), ivec2(1, 1), ivec2(0, 1));
+    int cell = gl_VertexID / 6;
+    ivec2 c = ivec2(cell % N, cell / N) + corner[gl_VertexID % 6];
+    vec2 p = vec2(c) / float(N) * 2.0 - 1.0;
+    vec4 w = uInvViewProj * vec4(p, 1.0, 1.0);
+    vec3 dir = normalize(w.xyz / w.w - uCamPos);
     float t = clamp(dir.y * 1.6, 0.0, 1.0);
     vec3 col = mix(uBottom, uTop, sqrt(t));
     float haze = uFogAmount * (1.0 - smoothstep(0.0, 0.25, dir.y));
-    oColor = vec4(mix(col, uFogColor, haze), 1.0);
+    vColor = mix(col, uFogColor, haze);
+    gl_Position = vec4(p, 1.0, 1.0);
 }
+)";
+
+inline constexpr const char* kSkyFS = R"(#version 330 core
+in vec3 vColor;
+uniform vec4 uTint;
+out vec4 oColor;
+void main() { oColor = vec4(vColor * uTint.a + uTint.rgb, 1.0); }
 )";
 
 // Camera-facing quads in the world: particles, lines, text.
@@ -188,12 +201,13 @@ uniform sampler2D uTex;
 uniform vec3 uFogColor;
 uniform float uFogDensity;
 uniform vec3 uCamPos;
+uniform vec4 uTint;
 out vec4 oColor;
 void main() {
     vec4 c = texture(uTex, vUV) * vColor;
     if (c.a < 0.004) discard;
     float d = length(vWorld - uCamPos) * uFogDensity;
-    oColor = vec4(mix(uFogColor, c.rgb, exp(-d * d)), c.a);
+    oColor = vec4(mix(uFogColor, c.rgb, exp(-d * d)) * uTint.a + uTint.rgb, c.a);
 }
 )";
 
@@ -215,9 +229,17 @@ void main() {
 inline constexpr const char* kUiFS = R"(#version 330 core
 in vec2 vUV;
 in vec4 vColor;
-uniform sampler2D uTex;
+uniform vec4 uTint;
 out vec4 oColor;
-void main() { oColor = texture(uTex, vUV) * vColor; }
+#ifdef SOLID
+void main() { oColor = vec4(vColor.rgb * uTint.a + uTint.rgb, vColor.a); }
+#else
+uniform sampler2D uTex;
+void main() {
+    vec4 c = texture(uTex, vUV) * vColor;
+    oColor = vec4(c.rgb * uTint.a + uTint.rgb, c.a);
+}
+#endif
 )";
 
 }  // namespace render::shaders

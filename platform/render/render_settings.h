@@ -33,7 +33,11 @@ BOOST_DESCRIBE_STRUCT(RenderSettings, (),
                       (skyTop, skyBottom, fog, fogColor, fogDensity, ambient, shadows,
                        shadowDistance, shadowMapSize))
 
-// Graphics quality (0 Low, 1 Medium, 2 High): Low drops shadows, High doubles the shadow map.
+// Graphics quality (0 Low, 1 Medium, 2 High). Every level lights meshes per vertex and leaves
+// out meshes under a pixel across. Low: no fog, no shadow map (a soft disc under each figure),
+// the clear colour for a sky. Medium: fog, the shadow map with one filtered lookup a pixel.
+// High: a shadow map twice the size with four lookups. Below high, texture cameras (the mini
+// map) are refreshed every other frame.
 void SetQualityLevel(int level);
 int QualityLevel();
 

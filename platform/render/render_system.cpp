@@ -17,6 +17,7 @@
 #include "platform/render/render_settings.h"
 #include "platform/render/screenshot.h"
 #include "platform/render/textures.h"
+#include "platform/render/view_rules.h"
 
 namespace render {
 
@@ -80,27 +81,6 @@ struct SpriteVertex {
     uint32_t rgba;
 };
 
-// Frustum planes (a, b, c, d) with inside where a*x + b*y + c*z + d >= 0.
-struct Frustum {
-    float p[6][4];
-    void From(const Mat4& vp) {
-        auto row = [&](int i, int k) { return vp.m[k * 4 + i]; };
-        for (int i = 0; i < 3; ++i)
-            for (int s = 0; s < 2; ++s) {
-                float* pl = p[i * 2 + s];
-                float sign = s == 0 ? 1.f : -1.f;
-                for (int k = 0; k < 4; ++k) pl[k] = row(3, k) + sign * row(i, k);
-                float n = std::sqrt(pl[0] * pl[0] + pl[1] * pl[1] + pl[2] * pl[2]);
-                if (n > 0) for (int k = 0; k < 4; ++k) pl[k] /= n;
-            }
-    }
-    bool Visible(Vec3 c, float r) const {
-        for (const auto& pl : p)
-            if (pl[0] * c.x + pl[1] * c.y + pl[2] * c.z + pl[3] < -r) return false;
-        return true;
-    }
-};
-
 Mat4 FlipY() {
     Mat4 f;
     f.m[5] = -1;
@@ -109,16 +89,21 @@ Mat4 FlipY() {
 
 }  // namespace
 
+// The mesh program's variants (gl_shaders.h): what each pixel pays for.
+enum MeshVariant : int { kTextured = 1, kFog = 2, kShadow1 = 4, kShadow4 = 8 };
+constexpr int kMeshVariants = 16;
+
 struct RenderSystem::Gpu {
     bool ok = false;
-    GLuint meshProg = 0, shadowProg = 0, skyProg = 0, spriteProg = 0, uiProg = 0;
-    GLuint meshLowProg = 0;     // the low preset's vertex-lit meshes
+    GLuint shadowProg = 0, skyProg = 0, spriteProg = 0, uiProg = 0;
+    GLuint uiSolidProg = 0;     // UI commands without a texture (panels, overlays): no fetch
+    GLuint meshProgs[kMeshVariants] = {};  // by MeshVariant bits
     // Programs are compiled when first drawn with (the software renderer takes tens of
     // milliseconds a program), so the first frame waits only for what it shows; the next scene
     // load (behind its loading screen) compiles the rest. A failed one stays 0 and its pass is
     // skipped.
-    bool meshTried = false, shadowTried = false, skyTried = false, spriteTried = false, uiTried = false;
-    bool meshLowTried = false;
+    bool shadowTried = false, skyTried = false, spriteTried = false, uiTried = false, uiSolidTried = false;
+    bool meshTried[kMeshVariants] = {};
     uint64_t frames = 0;        // frames drawn, for work done every other frame
     std::vector<uint32_t> uiIndices;  // the UI's indices without its invisible triangles
     GLuint emptyVao = 0;
@@ -169,6 +154,16 @@ struct RenderSystem::Gpu {
     std::vector<uint32_t> order;
     std::vector<Instance> instances;
     std::vector<SpriteVertex> sprites;
+    struct Blob {
+        BlobShadow shadow;
+        int layer;  // the figure's, so a camera that does not show it does not show its shadow
+    };
+    std::vector<Blob> blobs;  // one per character figure, drawn when there is no shadow map
+    const Mesh* hipsMesh = nullptr;
+    // The HUD's trailing full-window overlays, folded into the frame's shaders (view_rules.h):
+    // the UI draws its commands before uiEnd only.
+    ScreenTint tint;
+    size_t uiEnd = 0;
 
     // Light of the frame.
     bool shadowOn = false;
@@ -186,7 +181,32 @@ GLuint Lazy(GLuint& prog, bool& tried, const char* vs, const char* fs, const cha
 }
 }  // namespace
 
-static GLuint MeshProg(RenderSystem::Gpu& g) { return Lazy(g.meshProg, g.meshTried, shaders::kMeshVS, shaders::kMeshFS, "mesh"); }
+static GLuint MeshProg(RenderSystem::Gpu& g, int variant) {
+    if (variant < 0 || variant >= kMeshVariants) return 0;
+    if (!g.meshTried[variant]) {
+        g.meshTried[variant] = true;
+        std::string defs;
+        if (variant & kTextured) defs += " TEXTURED";
+        if (variant & kFog) defs += " FOG";
+        if (variant & kShadow1) defs += " SHADOW1";
+        if (variant & kShadow4) defs += " SHADOW4";
+        const std::string name = "mesh" + (defs.empty() ? std::string(" (vertex lit)") : " (" + defs.substr(1) + ")");
+        g.meshProgs[variant] = Program(shaders::WithDefines(shaders::kMeshVS, defs.c_str()).c_str(),
+                                       shaders::WithDefines(shaders::kMeshFS, defs.c_str()).c_str(), name.c_str());
+    }
+    return g.meshProgs[variant];
+}
+// The untextured variant a view draws with at the current quality: the low preset shades
+// per vertex only (no fog, no shadow lookup); the screen camera takes the shadow map, softer on
+// high; texture cameras (the mini map) never read it.
+static int ViewVariant(bool screenView, bool shadowMap) {
+    const RenderSettings& rs = RenderSettings::Current();
+    const int q = QualityLevel();
+    if (q == 0) return 0;
+    int v = rs.fog && rs.fogDensity > 0.f ? kFog : 0;
+    if (screenView && shadowMap) v |= q >= 2 ? kShadow4 : kShadow1;
+    return v;
+}
 static GLuint ShadowProg(RenderSystem::Gpu& g) {
     return Lazy(g.shadowProg, g.shadowTried, shaders::kShadowVS, shaders::kShadowFS, "shadow");
 }
@@ -195,22 +215,24 @@ static GLuint SpriteProg(RenderSystem::Gpu& g) {
     return Lazy(g.spriteProg, g.spriteTried, shaders::kSpriteVS, shaders::kSpriteFS, "sprite");
 }
 static GLuint UiProg(RenderSystem::Gpu& g) { return Lazy(g.uiProg, g.uiTried, shaders::kUiVS, shaders::kUiFS, "ui"); }
-static GLuint MeshLowProg(RenderSystem::Gpu& g) {
-    if (!g.meshLowTried) {
-        g.meshLowTried = true;
-        g.meshLowProg = Program(shaders::WithDefine(shaders::kMeshVS, "VERTEX_LIT").c_str(),
-                                shaders::WithDefine(shaders::kMeshFS, "VERTEX_LIT").c_str(), "mesh (vertex lit)");
+static GLuint UiSolidProg(RenderSystem::Gpu& g) {
+    if (!g.uiSolidTried) {
+        g.uiSolidTried = true;
+        g.uiSolidProg = Program(shaders::kUiVS, shaders::WithDefines(shaders::kUiFS, "SOLID").c_str(), "ui (solid)");
     }
-    return g.meshLowProg;
+    return g.uiSolidProg;
 }
-// Every program the game may draw with (the low preset's only while it is chosen).
+// Every program the game may draw with at the current quality (textured meshes compile when
+// first drawn: the game's own content has none).
 static void CompileAll(RenderSystem::Gpu& g) {
-    MeshProg(g);
+    const RenderSettings& rs = RenderSettings::Current();
+    MeshProg(g, ViewVariant(true, rs.shadows));
+    MeshProg(g, ViewVariant(false, false));
     ShadowProg(g);
     SkyProg(g);
     SpriteProg(g);
     UiProg(g);
-    if (QualityLevel() == 0) MeshLowProg(g);
+    UiSolidProg(g);
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -292,7 +314,8 @@ RenderSystem::~RenderSystem() {
         glDeleteVertexArrays(3, vaos);
         GLuint bufs[] = {g.instanceVbo, g.spriteVbo, g.uiVbo, g.uiIbo};
         glDeleteBuffers(4, bufs);
-        for (GLuint p : {g.meshProg, g.shadowProg, g.skyProg, g.spriteProg, g.uiProg, g.meshLowProg}) if (p) glDeleteProgram(p);
+        for (GLuint p : {g.shadowProg, g.skyProg, g.spriteProg, g.uiProg, g.uiSolidProg}) if (p) glDeleteProgram(p);
+        for (GLuint p : g.meshProgs) if (p) glDeleteProgram(p);
     }
     gpu_.reset();
     window_.reset();
@@ -549,11 +572,17 @@ namespace {
 // Gathers every drawable renderer with its world matrix and bounds.
 void Collect(RenderSystem::Gpu& g) {
     g.items.clear();
+    g.blobs.clear();
+    if (!g.hipsMesh) g.hipsMesh = Meshes::Get("humanoid.hips");
     for (MeshRenderer* mr : MeshRenderer::active()) {
         const Mesh* m = mr->resolvedMesh();
         if (!m || m->indices.empty()) continue;
         const eng::Transform* t = mr->transform();
         Mat4 w = t->localToWorld();
+        if (m == g.hipsMesh && t->parent()) {
+            BlobShadow b = BlobShadowFor(t->position(), t->parent()->position());
+            if (b.alpha > 0.f) g.blobs.push_back({b, mr->gameObject()->layer});
+        }
         RenderSystem::Gpu::Item it;
         it.mesh = m;
         const Material& mat = mr->material;
@@ -592,16 +621,17 @@ struct Run {
     uint32_t texture;
     bool transparent;
     size_t first, count;
+    float nearest;  // squared distance of the nearest instance's centre from the eye
 };
 
 void BuildRuns(RenderSystem::Gpu& g, const Frustum& fr, uint32_t mask, bool shadowPass, std::vector<Run>& runs,
-               FrameStats* stats, Vec3 eye = {}) {
+               FrameStats* stats, Vec3 eye = {}, const DetailCull* detail = nullptr) {
     g.order.clear();
     for (uint32_t i = 0; i < g.items.size(); ++i) {
         const auto& it = g.items[i];
         if (shadowPass && !it.casts) continue;
         if (!(mask & (1u << (it.layer & 31)))) continue;
-        if (!fr.Visible(it.center, it.radius)) {
+        if (!fr.Visible(it.center, it.radius) || (detail && detail->TooSmall(it.center, it.radius))) {
             if (stats) stats->culled++;
             continue;
         }
@@ -625,24 +655,34 @@ void BuildRuns(RenderSystem::Gpu& g, const Frustum& fr, uint32_t mask, bool shad
         const auto& it = g.items[i];
         bool same = !runs.empty() && runs.back().mesh == it.mesh && runs.back().transparent == it.transparent &&
                     (shadowPass || runs.back().texture == it.texture);
-        if (!same) runs.push_back({it.mesh, it.texture, it.transparent, g.instances.size(), 0});
+        if (!same) runs.push_back({it.mesh, it.texture, it.transparent, g.instances.size(), 0, 1e30f});
         runs.back().count++;
+        runs.back().nearest = std::min(runs.back().nearest, (it.center - eye).SqrMagnitude());
         g.instances.push_back(it.inst);
         if (stats) {
             stats->meshInstances++;
             stats->triangles += int(it.mesh->triangleCount());
         }
     }
+    // Opaque runs near to far: the software rasteriser tests depth before shading, so what the
+    // nearest things (the player's own figure, the soldiers in front) cover is never shaded twice.
+    if (!shadowPass) {
+        auto opaqueEnd = std::find_if(runs.begin(), runs.end(), [](const Run& r) { return r.transparent; });
+        std::stable_sort(runs.begin(), opaqueEnd, [](const Run& a, const Run& b) { return a.nearest < b.nearest; });
+    }
     Upload(g.instanceVbo, GL_ARRAY_BUFFER, g.instanceCap, g.instances.data(), g.instances.size() * sizeof(Instance));
 }
 
+// `useProgram(run)` picks the run's program (colour passes); false skips the run.
+template <class UseProgramFn>
 void DrawRuns(RenderSystem::Gpu& g, const std::vector<Run>& runs, bool shadowPass, bool transparent,
-              FrameStats* stats) {
+              FrameStats* stats, UseProgramFn&& useProgram) {
     for (const Run& r : runs) {
         if (!shadowPass && r.transparent != transparent) continue;
+        if (!shadowPass && !useProgram(r)) continue;
         RenderSystem::Gpu::GpuMesh* gm = nullptr;
         EnsureMesh(g, r.mesh, gm);
-        if (!shadowPass) BindTexture(g, r.texture, true);
+        if (!shadowPass && r.texture != 0) BindTexture(g, r.texture, true);
         glBindVertexArray(gm->vao);
         ++gStateChanges;
         glBindBuffer(GL_ARRAY_BUFFER, g.instanceVbo);
@@ -697,7 +737,7 @@ void SetLight(RenderSystem::Gpu& g, const RenderSettings& rs, Camera* cam, Frame
     if (GLuint sp = ShadowProg(g)) {
         UseProgram(sp);
         glUniformMatrix4fv(glGetUniformLocation(sp, "uLightVP"), 1, GL_FALSE, g.lightVP.m);
-        DrawRuns(g, runs, true, false, &stats);
+        DrawRuns(g, runs, true, false, &stats, [](const Run&) { return true; });
     }
     glDisable(GL_POLYGON_OFFSET_FILL);
     glCullFace(GL_BACK);
@@ -746,7 +786,12 @@ void TextQuads(std::vector<SpriteVertex>& out, const Font& font, TextMesh3D* tm,
 }  // namespace
 
 // One camera's view into the bound framebuffer (viewport already set).
-static void DrawView(RenderSystem::Gpu& g, Camera* cam, bool flipY, bool withShadows, FrameStats& stats) {
+static void SetTint(GLuint prog, const ScreenTint& t) {
+    glUniform4f(glGetUniformLocation(prog, "uTint"), t.add[0], t.add[1], t.add[2], t.keep);
+}
+
+static void DrawView(RenderSystem::Gpu& g, Camera* cam, bool flipY, bool withShadows, FrameStats& stats,
+                     const ScreenTint& tint = {}) {
     const RenderSettings& rs = RenderSettings::Current();
     Mat4 proj = cam->projectionMatrix();
     if (flipY) proj = FlipY() * proj;
@@ -757,15 +802,68 @@ static void DrawView(RenderSystem::Gpu& g, Camera* cam, bool flipY, bool withSha
     if (cam->clearFlags == CameraClear::DepthOnly) {
         glClear(GL_DEPTH_BUFFER_BIT);
     } else {
-        Color bg = cam->clearFlags == CameraClear::SolidColor ? cam->backgroundColor : rs.skyBottom;
+        Color bg = tint.Apply(cam->clearFlags == CameraClear::SolidColor ? cam->backgroundColor : rs.skyBottom);
         glClearColor(bg.r, bg.g, bg.b, 1.f);
         glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
     }
     // The low preset shades little: the clear colour is its sky, meshes are lit per vertex.
     const bool low = QualityLevel() == 0;
-    const bool vertexLit = low && MeshLowProg(g);
+    const bool shadows = withShadows && g.shadowOn;
+    const int variant = ViewVariant(withShadows, shadows);
+    const float fog = (variant & kFog) ? rs.fogDensity : 0.f;
+
+    // Opaque meshes (near to far), the sky behind them, then transparent meshes.
+    Frustum fr;
+    fr.From(vp);
+    std::vector<Run> runs;
+    GLint viewport[4] = {};
+    glGetIntegerv(GL_VIEWPORT, viewport);
+    const DetailCull detail = DetailCullFor(cam->orthographic, cam->orthographicSize, cam->fieldOfView, viewport[3],
+                                            camPos, cam->transform()->forward());
+    BuildRuns(g, fr, uint32_t(cam->cullingMask), false, runs, &stats, camPos, &detail);
+    glEnable(GL_DEPTH_TEST);
+    glEnable(GL_CULL_FACE);
+    glFrontFace(flipY ? GL_CCW : GL_CW);
+    Light* light = Light::main();
+    const Vec3 toLight = light ? -light->transform()->forward().Normalized() : Vec3{0.3f, 0.8f, 0.2f}.Normalized();
+    const Color lc = light ? light->color : Color{0.9f, 0.9f, 0.9f, 1};
+    const float li = light ? light->intensity : 1.f;
+    // A program's uniforms are set the first time a run of this view uses it.
+    bool ready[kMeshVariants] = {};
+    GLuint current = 0;
+    auto useProgram = [&](const Run& r) {
+        const int v = variant | (r.texture != 0 ? kTextured : 0);
+        const GLuint p = MeshProg(g, v);
+        if (!p) return false;
+        if (p != current) {
+            UseProgram(p);
+            current = p;
+        }
+        if (ready[v]) return true;
+        ready[v] = true;
+        glUniformMatrix4fv(glGetUniformLocation(p, "uViewProj"), 1, GL_FALSE, vp.m);
+        glUniformMatrix4fv(glGetUniformLocation(p, "uLightVP"), 1, GL_FALSE, g.lightVP.m);
+        glUniform1i(glGetUniformLocation(p, "uTex"), 0);
+        glUniform1i(glGetUniformLocation(p, "uShadow"), 1);
+        glUniform3f(glGetUniformLocation(p, "uToLight"), toLight.x, toLight.y, toLight.z);
+        glUniform3f(glGetUniformLocation(p, "uLightColor"), lc.r * li, lc.g * li, lc.b * li);
+        glUniform3f(glGetUniformLocation(p, "uAmbient"), rs.ambient.r, rs.ambient.g, rs.ambient.b);
+        glUniform3f(glGetUniformLocation(p, "uFogColor"), rs.fogColor.r, rs.fogColor.g, rs.fogColor.b);
+        glUniform1f(glGetUniformLocation(p, "uFogDensitySq"), fog * fog);
+        glUniform3f(glGetUniformLocation(p, "uCamPos"), camPos.x, camPos.y, camPos.z);
+        glUniform1f(glGetUniformLocation(p, "uShadowStrength"), light ? std::clamp(light->shadowStrength, 0.f, 1.f) : 0.f);
+        glUniform1f(glGetUniformLocation(p, "uShadowTexel"), g.shadowTexel);
+        SetTint(p, tint);
+        return true;
+    };
+    if (!runs.empty()) {
+        glActiveTexture(GL_TEXTURE1);
+        glBindTexture(GL_TEXTURE_2D, shadows ? g.shadowTex : 0);
+        glBindSampler(1, 0);
+        DrawRuns(g, runs, false, false, &stats, useProgram);
+    }
     if (cam->clearFlags == CameraClear::Skybox && !cam->orthographic && !low && SkyProg(g)) {
-        glDisable(GL_DEPTH_TEST);
+        glDisable(GL_CULL_FACE);
         glDepthMask(GL_FALSE);
         UseProgram(g.skyProg);
         Mat4 inv = vp.Inverse();
@@ -775,51 +873,18 @@ static void DrawView(RenderSystem::Gpu& g, Camera* cam, bool flipY, bool withSha
         glUniform3f(glGetUniformLocation(g.skyProg, "uBottom"), rs.skyBottom.r, rs.skyBottom.g, rs.skyBottom.b);
         glUniform3f(glGetUniformLocation(g.skyProg, "uFogColor"), rs.fogColor.r, rs.fogColor.g, rs.fogColor.b);
         glUniform1f(glGetUniformLocation(g.skyProg, "uFogAmount"), rs.fog ? std::min(1.f, rs.fogDensity * 80.f) : 0.f);
+        SetTint(g.skyProg, tint);
         glBindVertexArray(g.emptyVao);
-        glDrawArrays(GL_TRIANGLES, 0, 3);
+        glDrawArrays(GL_TRIANGLES, 0, 6 * shaders::kSkyGrid * shaders::kSkyGrid);
+        glBindVertexArray(0);
         stats.drawCalls++;
-        glDepthMask(GL_TRUE);
+        current = 0;
+        glEnable(GL_CULL_FACE);
     }
-
-    // Opaque meshes, then transparent ones.
-    Frustum fr;
-    fr.From(vp);
-    std::vector<Run> runs;
-    BuildRuns(g, fr, uint32_t(cam->cullingMask), false, runs, &stats, camPos);
-    glEnable(GL_DEPTH_TEST);
-    glEnable(GL_CULL_FACE);
-    glFrontFace(flipY ? GL_CCW : GL_CW);
-    GLuint p = runs.empty() ? 0 : vertexLit ? g.meshLowProg : MeshProg(g);
-    const float fog = rs.fog && !low ? rs.fogDensity : 0.f;
-    if (p) {
-        UseProgram(p);
-        glUniformMatrix4fv(glGetUniformLocation(p, "uViewProj"), 1, GL_FALSE, vp.m);
-        glUniformMatrix4fv(glGetUniformLocation(p, "uLightVP"), 1, GL_FALSE, g.lightVP.m);
-        glUniform1i(glGetUniformLocation(p, "uTex"), 0);
-        glUniform1i(glGetUniformLocation(p, "uShadow"), 1);
-        Light* light = Light::main();
-        Vec3 toLight = light ? -light->transform()->forward().Normalized() : Vec3{0.3f, 0.8f, 0.2f}.Normalized();
-        Color lc = light ? light->color : Color{0.9f, 0.9f, 0.9f, 1};
-        float li = light ? light->intensity : 1.f;
-        glUniform3f(glGetUniformLocation(p, "uToLight"), toLight.x, toLight.y, toLight.z);
-        glUniform3f(glGetUniformLocation(p, "uLightColor"), lc.r * li, lc.g * li, lc.b * li);
-        glUniform3f(glGetUniformLocation(p, "uAmbient"), rs.ambient.r, rs.ambient.g, rs.ambient.b);
-        glUniform3f(glGetUniformLocation(p, "uFogColor"), rs.fogColor.r, rs.fogColor.g, rs.fogColor.b);
-        glUniform1f(glGetUniformLocation(p, "uFogDensity"), fog);
-        glUniform3f(glGetUniformLocation(p, "uCamPos"), camPos.x, camPos.y, camPos.z);
-        bool shadows = withShadows && g.shadowOn;
-        glUniform1i(glGetUniformLocation(p, "uShadowTaps"), shadows ? 4 : 0);
-        glUniform1f(glGetUniformLocation(p, "uShadowStrength"), light ? std::clamp(light->shadowStrength, 0.f, 1.f) : 0.f);
-        glUniform1f(glGetUniformLocation(p, "uShadowTexel"), g.shadowTexel);
-        glActiveTexture(GL_TEXTURE1);
-        glBindTexture(GL_TEXTURE_2D, shadows ? g.shadowTex : 0);
-        glBindSampler(1, 0);
-        DrawRuns(g, runs, false, false, &stats);
-        glEnable(GL_BLEND);
-        glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
-        glDepthMask(GL_FALSE);
-        DrawRuns(g, runs, false, true, &stats);
-    }
+    glEnable(GL_BLEND);
+    glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
+    glDepthMask(GL_FALSE);
+    if (!runs.empty()) DrawRuns(g, runs, false, true, &stats, useProgram);
 
     // World sprites: particles, lines and text, blended, no depth writes, both faces.
     glDisable(GL_CULL_FACE);
@@ -839,6 +904,7 @@ static void DrawView(RenderSystem::Gpu& g, Camera* cam, bool flipY, bool withSha
                 glUniform3f(glGetUniformLocation(sp, "uFogColor"), rs.fogColor.r, rs.fogColor.g, rs.fogColor.b);
                 glUniform1f(glGetUniformLocation(sp, "uFogDensity"), fog);
                 glUniform3f(glGetUniformLocation(sp, "uCamPos"), camPos.x, camPos.y, camPos.z);
+                SetTint(sp, tint);
             }
         }
         if (!g.spriteProg) {
@@ -860,6 +926,18 @@ static void DrawView(RenderSystem::Gpu& g, Camera* cam, bool flipY, bool withSha
     auto layerOk = [&](eng::Component* c) { return (mask & (1u << (c->gameObject()->layer & 31))) != 0; };
 
     sv.clear();
+    uint32_t particleTex = FindTexture("particle");
+    // Without a shadow map (low) each character stands on a soft dark disc.
+    if (withShadows && low) {
+        for (const RenderSystem::Gpu::Blob& blob : g.blobs) {
+            const BlobShadow& b = blob.shadow;
+            if (!(mask & (1u << (blob.layer & 31))) || !fr.Visible(b.center, b.radius)) continue;
+            const uint32_t rgba = PackColor(Color{0.f, 0.f, 0.f, b.alpha});
+            const Vec3 x{b.radius, 0, 0}, z{0, 0, b.radius};
+            AddQuad(sv, b.center - x + z, b.center + x + z, b.center + x - z, b.center - x - z, 0, 0, 1, 1, rgba);
+        }
+        flush(particleTex, false);
+    }
     for (LineRenderer* lr : LineRenderer::active()) {
         if (!layerOk(lr) || lr->positionCount() < 2) continue;
         uint32_t rgba = PackColor(lr->color);
@@ -875,7 +953,6 @@ static void DrawView(RenderSystem::Gpu& g, Camera* cam, bool flipY, bool withSha
     }
     flush(0, false);
 
-    uint32_t particleTex = FindTexture("particle");
     for (ParticleBurst* pb : ParticleBurst::active()) {
         if (!layerOk(pb)) continue;
         for (const auto& pt : pb->particles()) {
@@ -921,6 +998,7 @@ static std::vector<std::pair<uint32_t, uint32_t>>& UiRanges() {
 static void DrawUi(RenderSystem::Gpu& g, Window& win, FrameStats& stats) {
     DrawList& dl = FrameDrawList();
     if (dl.cmds.empty() || dl.vertices.empty() || dl.indices.empty()) return;
+    const size_t cmdEnd = std::min(g.uiEnd, dl.cmds.size());
     // An index past the vertices would make the driver read outside the buffer: skip the frame's UI.
     uint32_t maxIndex = 0;
     for (uint32_t i : dl.indices) maxIndex = std::max(maxIndex, i);
@@ -943,9 +1021,16 @@ static void DrawUi(RenderSystem::Gpu& g, Window& win, FrameStats& stats) {
     glEnable(GL_BLEND);
     glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
     glEnable(GL_SCISSOR_TEST);
-    UseProgram(g.uiProg);
-    glUniform2f(glGetUniformLocation(g.uiProg, "uScreen"), float(win.width()), float(win.height()));
-    glUniform1i(glGetUniformLocation(g.uiProg, "uTex"), 0);
+    // Solid commands (texture 0, white) skip the texture fetch when their program is there.
+    const GLuint solid = UiSolidProg(g);
+    for (GLuint p : {g.uiProg, solid}) {
+        if (!p) continue;
+        glUseProgram(p);
+        glUniform2f(glGetUniformLocation(p, "uScreen"), float(win.width()), float(win.height()));
+        glUniform1i(glGetUniformLocation(p, "uTex"), 0);
+        SetTint(p, g.tint);
+    }
+    GLuint current = 0;
     glBindVertexArray(g.uiVao);
     Upload(g.uiVbo, GL_ARRAY_BUFFER, g.uiVCap, dl.vertices.data(), dl.vertices.size() * sizeof(DrawVertex));
     // Triangles whose three corners are fully transparent blend nothing but still cost every
@@ -974,10 +1059,23 @@ static void DrawUi(RenderSystem::Gpu& g, Window& win, FrameStats& stats) {
         return;
     }
     Upload(g.uiIbo, GL_ELEMENT_ARRAY_BUFFER, g.uiICap, kept.data(), kept.size() * 4);
-    for (size_t ci = 0; ci < dl.cmds.size(); ++ci) {
+    auto sameClip = [](const ClipRect& a, const ClipRect& b) { return a.x == b.x && a.y == b.y && a.w == b.w && a.h == b.h; };
+    for (size_t ci = 0; ci < cmdEnd; ++ci) {
         const DrawCmd& c = dl.cmds[ci];
-        const uint32_t offset = ranges[ci].first, count = ranges[ci].second;
+        const uint32_t offset = ranges[ci].first;
+        uint32_t count = ranges[ci].second;
         if (count == 0) continue;  // nothing visible (or a broken command: it draws nothing)
+        // The commands that follow with the same texture and clip go in the same draw (their kept
+        // indices follow on); commands that draw nothing in between do not break the batch.
+        int merged = 1;
+        while (ci + 1 < cmdEnd) {
+            const DrawCmd& n = dl.cmds[ci + 1];
+            const uint32_t nc = ranges[ci + 1].second;
+            if (nc != 0 && (n.texture != c.texture || !sameClip(n.clip, c.clip))) break;
+            count += nc;
+            merged += nc != 0 ? 1 : 0;
+            ++ci;
+        }
         // Scissor in framebuffer pixels, origin bottom left; huge rects clamp to the window.
         float x0 = std::clamp(c.clip.x, 0.f, float(win.width())), y0 = std::clamp(c.clip.y, 0.f, float(win.height()));
         float x1 = std::clamp(c.clip.x + c.clip.w, 0.f, float(win.width()));
@@ -986,10 +1084,15 @@ static void DrawUi(RenderSystem::Gpu& g, Window& win, FrameStats& stats) {
         int ix = int(std::floor(x0 * sx)), iy = int(std::floor(y0 * sy));
         int ix1 = int(std::ceil(x1 * sx)), iy1 = int(std::ceil(y1 * sy));
         glScissor(ix, dh - iy1, ix1 - ix, iy1 - iy);
-        BindTexture(g, c.texture, false);
+        const GLuint want = c.texture == 0 && solid ? solid : g.uiProg;
+        if (want != current) {
+            UseProgram(want);
+            current = want;
+        }
+        if (want != solid) BindTexture(g, c.texture, false);
         glDrawElements(GL_TRIANGLES, GLsizei(count), GL_UNSIGNED_INT, (void*)(size_t(offset) * 4));
         stats.drawCalls++;
-        stats.uiCommands++;
+        stats.uiCommands += merged;
     }
     glBindVertexArray(0);
     glDisable(GL_SCISSOR_TEST);
@@ -1012,10 +1115,11 @@ void RenderSystem::DrawFrame() {
     }
     Collect(g);
 
-    // Texture cameras first, so the UI can show their images this frame. The low preset
-    // refreshes them every other frame (the mini map's image keeps the last one meanwhile).
+    // Texture cameras first, so the UI can show their images this frame. Below high they are
+    // refreshed every other frame (the mini map's image keeps the last one meanwhile): its
+    // triangles are set up on the game's own thread before the frame can be rasterised.
     ++g.frames;
-    const bool texturesDue = QualityLevel() > 0 || (g.frames & 1) == 1;
+    const bool texturesDue = QualityLevel() >= 2 || (g.frames & 1) == 1;
     for (Camera* cam : Camera::active()) {
         if (!cam->targetTexture) continue;
         if (!texturesDue && g.targets.count(cam->textureId())) continue;
@@ -1025,14 +1129,17 @@ void RenderSystem::DrawFrame() {
         DrawView(g, cam, true, false, stats_);
     }
 
+    // A pain flash or fade over the whole window is folded into the screen view's shaders.
+    g.uiEnd = FoldTrailingOverlays(FrameDrawList(), float(window_->width()), float(window_->height()), g.tint);
     Camera* cam = Camera::screen();
     if (cam) SetLight(g, RenderSettings::Current(), cam, stats_);
     glBindFramebuffer(GL_FRAMEBUFFER, 0);
     glViewport(0, 0, dw, dh);
     if (cam) {
-        DrawView(g, cam, false, true, stats_);
+        DrawView(g, cam, false, true, stats_, g.tint);
     } else {
-        glClearColor(0.08f, 0.08f, 0.09f, 1);
+        const Color bg = g.tint.Apply({0.08f, 0.08f, 0.09f, 1});
+        glClearColor(bg.r, bg.g, bg.b, 1);
         glDepthMask(GL_TRUE);
         glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
     }

@@ -1,8 +1,10 @@
 #pragma once
 // The renderer in the frame loop. Each frame (Render phase): cameras with targetTexture draw
-// into their textures, then the screen camera draws the scene (shadow map, sky, meshes batched
-// by mesh, lines, particles, world text), then the 2D draw list (FrameDrawList) goes on top with
-// alpha blending and a scissor per ClipRect, then the window presents.
+// into their textures, then the screen camera draws the scene (shadow map, opaque meshes batched
+// by mesh near to far, the sky behind them, transparent meshes, blob shadows on low, lines,
+// particles, world text), then the 2D draw list (FrameDrawList) goes on top with alpha blending
+// and a scissor per ClipRect (a full-window solid overlay at its end is folded into the frame's
+// shaders instead, see view_rules.h), then the window presents.
 //
 // Headless (no window): BeginFrame and Render do nothing, SceneLoaded still reads the render
 // settings; no GL call is ever made.

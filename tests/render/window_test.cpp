@@ -179,6 +179,72 @@ TEST_F(WindowTest, ShadowsDarkenWhatTheSunCannotSee) {
     SetQualityLevel(1);
 }
 
+TEST_F(WindowTest, SkyFillsOnlyWhatNoMeshCovers) {
+    ScreenCamera({0, 0, 0}, {0, 0, 1})->clearFlags = CameraClear::Skybox;
+    RenderSettings::Current() = RenderSettings{};
+    RenderSettings::Current().fog = false;
+    RenderSettings::Current().skyTop = {0, 0, 1, 1};
+    RenderSettings::Current().skyBottom = {0, 0, 1, 1};
+    Box({0, 0, 5}, {2, 2, 2}, {1, 0, 0, 1});
+    Frame();
+    ExpectColor(At(160, 120), {1, 0, 0, 1}, "the box drawn before the sky stays in front of it");
+    ExpectColor(At(5, 5), {0, 0, 1, 1}, "the sky behind");
+}
+
+TEST_F(WindowTest, AFullWindowOverlayLooksTheSameFoldedIntoTheFrame) {
+    ScreenCamera({0, 0, 0}, {0, 0, 1});
+    RenderSettings::Current() = RenderSettings{};
+    RenderSettings::Current().fog = false;
+    Box({0, 0, 5}, {2, 2, 2}, {0, 0, 1, 1});
+    DrawList& dl = FrameDrawList();
+    auto quad = [&](float x, float y, float qw, float qh, uint32_t rgba) {
+        uint32_t b = uint32_t(dl.vertices.size()), off = uint32_t(dl.indices.size());
+        dl.vertices.push_back({x, y, 0, 0, rgba});
+        dl.vertices.push_back({x + qw, y, 1, 0, rgba});
+        dl.vertices.push_back({x + qw, y + qh, 1, 1, rgba});
+        dl.vertices.push_back({x, y + qh, 0, 1, rgba});
+        dl.indices.insert(dl.indices.end(), {b, b + 1, b + 2, b, b + 2, b + 3});
+        dl.cmds.push_back({0, off, 6, {}});
+    };
+    quad(10, 10, 60, 40, 0x80FFFFFFu);        // a half-transparent white panel
+    quad(0, 0, 320, 240, 0x800000FFu);        // a half-red flash over everything
+    Frame();
+    ExpectColor(At(160, 120), {0.5f, 0, 0.5f, 1}, "the blue box under the flash");
+    ExpectColor(At(300, 230), {0.5f, 0, 0, 1}, "the black background under the flash");
+    ExpectColor(At(40, 30), {0.75f, 0.25f, 0.25f, 1}, "the panel, blended, then the flash");
+    EXPECT_EQ(rs->lastFrame().uiCommands, 1) << "the flash itself is not drawn as a quad";
+}
+
+TEST_F(WindowTest, LowPresetPutsADiscUnderEachFigureInsteadOfAShadowMap) {
+    ScreenCamera({0, 8, -1}, {0, 0, 0});
+    RenderSettings::Current() = RenderSettings{};
+    Box({0, -0.5f, 0}, {30, 1, 30}, {0.8f, 0.8f, 0.8f, 1});
+    // A figure's root at the feet and its hips joint, the hip box too small to hide the disc.
+    auto figure = [&](Vec3 feet, int layer) {
+        eng::GameObject* root = world->CreateObject("Figure");
+        root->transform()->setPosition(feet);
+        eng::GameObject* hips = world->CreateObject("Hips");
+        hips->transform()->SetParent(root->transform(), false);
+        hips->transform()->setLocalPosition({0, 0.95f, 0});
+        hips->transform()->setLocalScale({0.01f, 0.01f, 0.01f});
+        hips->layer = layer;
+        hips->AddComponent<MeshRenderer>()->mesh = "humanoid.hips";
+    };
+    figure({-2, 0, 0}, 0);
+    figure({2, 0, 0}, 5);
+    Camera* cam = Camera::screen();
+    cam->cullingMask = ~(1 << 5);  // the second figure is on a layer this camera does not show
+    SetQualityLevel(0);
+    Frame();
+    SetQualityLevel(1);
+    Vec3 under = cam->WorldToScreenPoint({-2, 0, 0}), bare = cam->WorldToScreenPoint({-2, 0, 1.5f});
+    Vec3 hidden = cam->WorldToScreenPoint({2, 0, 0});
+    const float dark = At(int(under.x), int(under.y)).g, ground = At(int(bare.x), int(bare.y)).g;
+    EXPECT_LT(dark, ground * 0.7f) << "the disc darkens the ground under the figure";
+    EXPECT_GT(dark, ground * 0.3f) << "softly, not black";
+    EXPECT_NEAR(At(int(hidden.x), int(hidden.y)).g, ground, 0.03f) << "no disc for a figure the camera does not show";
+}
+
 TEST_F(WindowTest, EventsReachListenersAndQuitIsFlagged) {
     int seen = 0;
     int id = Window::AddEventListener([&](const SDL_Event& e) { if (e.type == SDL_USEREVENT) ++seen; });
