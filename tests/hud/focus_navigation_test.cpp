@@ -9,6 +9,9 @@
 #include "app/register_all.h"
 #include "core/game_controller.h"
 #include "hud/dialog.h"
+#include "platform/engine/settings.h"
+#include "hud/start_message.h"
+#include "hud/controls_page.h"
 #include "hud/rfps_ui_controller.h"
 #include "platform/engine/random.h"
 #include "platform/engine/time.h"
@@ -29,7 +32,19 @@ protected:
         eng::Random::Seed(1);
         Input::Reset();
         Input::SetBindings(input::Bindings::Defaults());
+        eng::StoredSettings::DeleteKey(ControlsPage::kSeenKey);
         app::InstallAllSystems(world);
+        if (LoadsOnSetUp()) Load();
+    }
+    void TearDown() override {
+        eng::Time::setTimeScale(1.f);
+        ControlsPage::showOnFirstStart = false;
+        eng::StoredSettings::DeleteKey(ControlsPage::kSeenKey);
+        Input::Reset();
+    }
+    virtual bool LoadsOnSetUp() const { return true; }
+    // The shipped gameplay scene, loaded (again) and run for half a second.
+    void Load() {
         ASSERT_TRUE(world.LoadSceneNow("Gameplay"));
         Step(30);
         hub = Corventa::GameController::Instance();
@@ -38,10 +53,6 @@ protected:
         in = hub->inputControl.get();
         es = ui::EventSystem::Current();
         ASSERT_TRUE(hud && in && es);
-    }
-    void TearDown() override {
-        eng::Time::setTimeScale(1.f);
-        Input::Reset();
     }
     void Step(int n = 1) {
         for (int i = 0; i < n; ++i) world.Step(1.f / 60);
@@ -219,6 +230,42 @@ TEST_F(FocusNavigationTest, ADialogFocusesItsAnswerAndEscapeSaysNo) {
     Corventa::Controller::Dialog::YesButton.Remove<&Answers::Yes>(answers);
     Corventa::Controller::Dialog::NoButton.Remove<&Answers::No>(answers);
     dialog->DeActive();
+}
+
+// The controls page over the first briefing a player sees: opened only for a player at the
+// window, over the briefing and holding the keys, closed by Escape for good; the briefing's
+// START has the keys again afterwards.
+class FirstControlsTest : public FocusNavigationTest {
+protected:
+    bool LoadsOnSetUp() const override { return false; }
+    void Escape() { testing_support::TapKey(SDL_SCANCODE_ESCAPE, [&] { Step(); }); }
+    bool PageUp() const {
+        ControlsPage* p = hud->startMessage->firstControls.get();
+        return p && p->gameObject()->activeInHierarchy();
+    }
+};
+
+TEST_F(FirstControlsTest, OpensOnceOverTheFirstBriefingForAPlayerAtTheWindow) {
+    ControlsPage::showOnFirstStart = true;
+    Load();
+    ASSERT_TRUE(PageUp()) << "the first briefing shows the controls";
+    EXPECT_TRUE(hud->startMessage->gameObject()->activeInHierarchy()) << "the briefing waits under it";
+    EXPECT_EQ(Focused().rfind(hud->startMessage->firstControls->transform()->Path() + "/", 0), 0u) << Focused();
+    Escape();
+    EXPECT_FALSE(PageUp());
+    EXPECT_TRUE(hud->startMessage->gameObject()->activeInHierarchy()) << "closing the page left the briefing";
+    EXPECT_EQ(Focused(), hud->startMessage->transform()->Path() + "/Start");
+    EXPECT_EQ(eng::StoredSettings::GetInt(ControlsPage::kSeenKey), 1);
+
+    Load();  // the next level, or a replay
+    EXPECT_FALSE(PageUp()) << "the page came back after it was closed";
+}
+
+TEST_F(FirstControlsTest, TheAutopilotScenariosAndTestsNeverMeetIt) {
+    ControlsPage::showOnFirstStart = false;
+    Load();
+    EXPECT_FALSE(PageUp());
+    EXPECT_FALSE(eng::StoredSettings::HasKey(ControlsPage::kSeenKey));
 }
 
 }  // namespace
