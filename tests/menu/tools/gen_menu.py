@@ -478,7 +478,12 @@ def scene():
                     text("Message", "", (0, -480), (1400, 70), 38, active=False),
                 ]),
                 {"prefab": "LoadingScreen", "name": "LoadingScreen"},
-                {"prefab": "PlayerSoundController", "name": "SoundController"},
+                # The menu's sound player holds the menu's own sounds only: every clip it lists is
+                # synthesised as the scene loads, before the first frame.
+                {"prefab": "PlayerSoundController", "name": "SoundController", "overrides": {
+                    ":RfpsSoundController.audios": [
+                        {"name": "Main menu music", "type": "MainMenu", "clip": "music_menu"},
+                        {"name": "Click", "type": "Click", "clip": "ui_click"}]}},
                 {"prefab": "MoreGameData", "name": "MoreGameData"},
                 {"prefab": "MoreGamesScreen", "name": "MoreGamesScreen", "active": False, "overrides": {
                     "Back:Button.onClickCalls": [{"target": "MainMenu", "component": "MainMenuController",
