@@ -143,7 +143,8 @@ void main() {}
 
 // The sky: a grid of kSkyGrid x kSkyGrid cells over the far plane, drawn after the opaque meshes
 // so only the pixels nothing covers are shaded. The gradient is worked out at the grid's corners
-// and interpolated: a pixel of sky costs no more than a flat colour.
+// and interpolated: a pixel of sky costs no more than a flat colour. Rows of cells wholly under
+// the horizon are one colour, the view's clear colour, and are not drawn (view_rules.h).
 inline constexpr int kSkyGrid = 16;
 inline constexpr const char* kSkyVS = R"(#version 330 core
 const int N = 16;

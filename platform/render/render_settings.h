@@ -37,7 +37,7 @@ BOOST_DESCRIBE_STRUCT(RenderSettings, (),
 // out meshes under a pixel across. Low: no fog, no shadow map (a soft disc under each figure),
 // the clear colour for a sky. Medium: fog, the shadow map with one filtered lookup a pixel.
 // High: a shadow map twice the size with four lookups. Below high, texture cameras (the mini
-// map) are refreshed every other frame.
+// map) are refreshed every third frame.
 void SetQualityLevel(int level);
 int QualityLevel();
 

@@ -104,7 +104,7 @@ struct RenderSystem::Gpu {
     // skipped.
     bool shadowTried = false, skyTried = false, spriteTried = false, uiTried = false, uiSolidTried = false;
     bool meshTried[kMeshVariants] = {};
-    uint64_t frames = 0;        // frames drawn, for work done every other frame
+    uint64_t frames = 0;        // frames drawn, for work not done every frame
     std::vector<uint32_t> uiIndices;  // the UI's indices without its invisible triangles
     GLuint emptyVao = 0;
     GLuint instanceVbo = 0;
@@ -798,16 +798,22 @@ static void DrawView(RenderSystem::Gpu& g, Camera* cam, bool flipY, bool withSha
     Mat4 vp = proj * cam->worldToCameraMatrix();
     Vec3 camPos = cam->transform()->position();
 
+    // The low preset shades little: the clear colour is its sky, meshes are lit per vertex.
+    const bool low = QualityLevel() == 0;
+    // Where the sky is drawn the view is cleared to its colour under the horizon, and the rows of
+    // the sky's grid wholly below the horizon are left out (view_rules.h).
+    const bool sky = cam->clearFlags == CameraClear::Skybox && !cam->orthographic && !low && SkyProg(g);
+    const float skyFog = rs.fog ? std::min(1.f, rs.fogDensity * 80.f) : 0.f;
     glDepthMask(GL_TRUE);
     if (cam->clearFlags == CameraClear::DepthOnly) {
         glClear(GL_DEPTH_BUFFER_BIT);
     } else {
-        Color bg = tint.Apply(cam->clearFlags == CameraClear::SolidColor ? cam->backgroundColor : rs.skyBottom);
+        Color bg = cam->clearFlags == CameraClear::SolidColor ? cam->backgroundColor : rs.skyBottom;
+        if (sky) bg = Color::Lerp(rs.skyBottom, rs.fogColor, skyFog);
+        bg = tint.Apply(bg);
         glClearColor(bg.r, bg.g, bg.b, 1.f);
         glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
     }
-    // The low preset shades little: the clear colour is its sky, meshes are lit per vertex.
-    const bool low = QualityLevel() == 0;
     const bool shadows = withShadows && g.shadowOn;
     const int variant = ViewVariant(withShadows, shadows);
     const float fog = (variant & kFog) ? rs.fogDensity : 0.f;
@@ -862,20 +868,21 @@ static void DrawView(RenderSystem::Gpu& g, Camera* cam, bool flipY, bool withSha
         glBindSampler(1, 0);
         DrawRuns(g, runs, false, false, &stats, useProgram);
     }
-    if (cam->clearFlags == CameraClear::Skybox && !cam->orthographic && !low && SkyProg(g)) {
+    const Mat4 inv = sky ? vp.Inverse() : Mat4{};
+    const int skyFirst = sky ? SkyFirstCell(inv, camPos, shaders::kSkyGrid) : 0;
+    if (sky && skyFirst < shaders::kSkyGrid * shaders::kSkyGrid) {
         glDisable(GL_CULL_FACE);
         glDepthMask(GL_FALSE);
         UseProgram(g.skyProg);
-        Mat4 inv = vp.Inverse();
         glUniformMatrix4fv(glGetUniformLocation(g.skyProg, "uInvViewProj"), 1, GL_FALSE, inv.m);
         glUniform3f(glGetUniformLocation(g.skyProg, "uCamPos"), camPos.x, camPos.y, camPos.z);
         glUniform3f(glGetUniformLocation(g.skyProg, "uTop"), rs.skyTop.r, rs.skyTop.g, rs.skyTop.b);
         glUniform3f(glGetUniformLocation(g.skyProg, "uBottom"), rs.skyBottom.r, rs.skyBottom.g, rs.skyBottom.b);
         glUniform3f(glGetUniformLocation(g.skyProg, "uFogColor"), rs.fogColor.r, rs.fogColor.g, rs.fogColor.b);
-        glUniform1f(glGetUniformLocation(g.skyProg, "uFogAmount"), rs.fog ? std::min(1.f, rs.fogDensity * 80.f) : 0.f);
+        glUniform1f(glGetUniformLocation(g.skyProg, "uFogAmount"), skyFog);
         SetTint(g.skyProg, tint);
         glBindVertexArray(g.emptyVao);
-        glDrawArrays(GL_TRIANGLES, 0, 6 * shaders::kSkyGrid * shaders::kSkyGrid);
+        glDrawArrays(GL_TRIANGLES, 6 * skyFirst, 6 * (shaders::kSkyGrid * shaders::kSkyGrid - skyFirst));
         glBindVertexArray(0);
         stats.drawCalls++;
         current = 0;
@@ -1116,10 +1123,10 @@ void RenderSystem::DrawFrame() {
     Collect(g);
 
     // Texture cameras first, so the UI can show their images this frame. Below high they are
-    // refreshed every other frame (the mini map's image keeps the last one meanwhile): its
-    // triangles are set up on the game's own thread before the frame can be rasterised.
+    // refreshed every third frame (view_rules.h): their triangles are set up on the game's own
+    // thread before the frame can be rasterised.
     ++g.frames;
-    const bool texturesDue = QualityLevel() >= 2 || (g.frames & 1) == 1;
+    const bool texturesDue = TextureCamerasDue(QualityLevel(), g.frames);
     for (Camera* cam : Camera::active()) {
         if (!cam->targetTexture) continue;
         if (!texturesDue && g.targets.count(cam->textureId())) continue;

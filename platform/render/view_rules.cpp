@@ -154,4 +154,21 @@ size_t FoldTrailingOverlays(const DrawList& dl, float width, float height, Scree
     return first;
 }
 
+bool TextureCamerasDue(int quality, uint64_t frame) { return quality >= 2 || frame % 3 == 1; }
+
+int SkyFirstCell(const eng::Mat4& invViewProj, eng::Vec3 eye, int n) {
+    if (n <= 0) return 0;
+    // The corners' rows from the bottom; a corner a hair below level counts as above, so a row
+    // is skipped only when the shader would give every corner of it the horizon's colour.
+    for (int row = 0; row <= n; ++row) {
+        const float y = float(row) / float(n) * 2.f - 1.f;
+        for (int col = 0; col <= n; ++col) {
+            const float x = float(col) / float(n) * 2.f - 1.f;
+            const eng::Vec3 dir = (invViewProj.MultiplyPoint({x, y, 1.f}) - eye).Normalized();
+            if (!(dir.y <= -1e-3f)) return std::max(0, row - 1) * n;
+        }
+    }
+    return n * n;
+}
+
 }  // namespace render

@@ -2,6 +2,7 @@
 // Small rules of the renderer kept apart from GL so they can be tested: which bounding spheres a
 // view keeps, where a character's blob shadow lies, and which HUD overlays fold into the frame.
 #include <cstddef>
+#include <cstdint>
 
 #include "platform/engine/math.h"
 #include "platform/render/draw2d.h"
@@ -64,5 +65,20 @@ struct ScreenTint {
 // commands after it do not count. Returns cmds.size() (nothing folded, identity tint) otherwise,
 // and for a list with an index out of range.
 size_t FoldTrailingOverlays(const DrawList& dl, float width, float height, ScreenTint& tint);
+
+// Whether texture cameras (the mini map) draw in frame `frame` (1 for the first frame drawn) at
+// quality `quality` (0..2): every frame on high, every third below it (the image on screen keeps
+// the last one meanwhile; a 256-pixel map that moves a few pixels a second shows no difference).
+// The first frame always draws, so a target never shows unset pixels.
+bool TextureCamerasDue(int quality, uint64_t frame);
+
+// The sky grid (n x n cells over the far plane, row by row from the bottom of the view) is one
+// flat colour, the fogged horizon colour, wherever all four corners of a cell look level or down.
+// The view is cleared to that colour and the sky is drawn from the returned cell on: the rows
+// below it are wholly under the horizon, and the pixels there nothing covers already have the
+// sky's colour. `invViewProj` is the inverse of the view's view-projection, `eye` its position.
+// Returns 0 (draw all) when the lowest row already sees above the horizon, n * n when no
+// corner does.
+int SkyFirstCell(const eng::Mat4& invViewProj, eng::Vec3 eye, int n);
 
 }  // namespace render

@@ -208,3 +208,59 @@ TEST(ScreenTintTest, FoldedTintEqualsBlendingTheOverlaysOverTheFrame) {
 }
 
 }  // namespace
+
+TEST(TextureCamerasDueTest, EveryFrameOnHighEveryThirdBelowAndAlwaysTheFirst) {
+    struct Case {
+        int quality;
+        uint64_t frame;
+        bool due;
+    };
+    const Case cases[] = {
+        {2, 1, true}, {2, 2, true}, {2, 3, true},                                 // high: every frame
+        {1, 1, true}, {1, 2, false}, {1, 3, false}, {1, 4, true}, {1, 7, true},   // medium
+        {0, 1, true}, {0, 2, false}, {0, 3, false}, {0, 4, true},                 // low
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(render::TextureCamerasDue(c.quality, c.frame), c.due) << "quality " << c.quality << " frame " << c.frame;
+    // Below high, exactly one frame in three draws, in every run of three.
+    for (uint64_t f = 1; f < 30; f += 3)
+        EXPECT_EQ(int(render::TextureCamerasDue(1, f)) + int(render::TextureCamerasDue(1, f + 1)) +
+                      int(render::TextureCamerasDue(1, f + 2)),
+                  1);
+}
+
+// The sky rows left out must be the ones the shader would paint the horizon's flat colour: every
+// corner of every skipped cell looks level or down, and the first drawn row sees above.
+TEST_F(FrustumTest, SkyRowsWhollyUnderTheHorizonAreLeftOut) {
+    const int n = 16;
+    auto dirY = [](const eng::Mat4& inv, Vec3 eye, int col, int row, int cells) {
+        const float x = float(col) / float(cells) * 2.f - 1.f, y = float(row) / float(cells) * 2.f - 1.f;
+        return (inv.MultiplyPoint({x, y, 1.f}) - eye).Normalized().y;
+    };
+    struct Case {
+        float pitch;  // degrees, down positive
+        int first;    // expected first cell, -1: somewhere strictly inside
+    };
+    const Case cases[] = {{-45.f, 0}, {0.f, -1}, {20.f, -1}, {89.f, n * n}};
+    for (const Case& c : cases) {
+        Camera* cam = MakeCamera({0, 2, 0}, {c.pitch, 30.f, 0});
+        const eng::Mat4 inv = cam->viewProjection().Inverse();
+        const Vec3 eye = cam->transform()->position();
+        const int first = render::SkyFirstCell(inv, eye, n);
+        if (c.first >= 0) EXPECT_EQ(first, c.first) << "pitch " << c.pitch;
+        else EXPECT_TRUE(first > 0 && first < n * n) << "pitch " << c.pitch << ": " << first;
+        EXPECT_EQ(first % n, 0);
+        const int rows = first / n;
+        for (int row = 0; row <= rows && rows > 0; ++row)
+            for (int col = 0; col <= n; ++col)
+                EXPECT_LE(dirY(inv, eye, col, row, n), 0.f) << "pitch " << c.pitch << " corner " << col << "," << row;
+        if (first > 0 && first < n * n) {
+            bool above = false;
+            for (int col = 0; col <= n; ++col) above = above || dirY(inv, eye, col, rows + 1, n) > -1e-3f;
+            EXPECT_TRUE(above) << "pitch " << c.pitch << ": a row was drawn that shows no sky";
+        }
+    }
+    // Level, the horizon runs through the middle of the view: the lower half is left out.
+    Camera* level = MakeCamera({0, 2, 0}, {0, 0, 0});
+    EXPECT_EQ(render::SkyFirstCell(level->viewProjection().Inverse(), level->transform()->position(), n), (n / 2 - 1) * n);
+}
