@@ -146,6 +146,19 @@ void PhysicsWorld::SyncRigid(BodyState* b) {
 }
 
 void PhysicsWorld::UpdateDeferral() {
+    auto candidate = [](const BodyState* b) {
+        return b->inWorld && b->rb->isKinematic && b->pushedKinematic && b->joints.empty() && !b->compoundDirty &&
+               (b->rb->gameObject()->layer & 31) == b->layer;
+    };
+    // No kinematic body at all (a level of dynamic bodies or none): nothing to look at.
+    bool any = false;
+    for (const BodyState* b : rigidOrder_)
+        if (b->deferred || b->bulletStale || candidate(b)) {
+            any = true;
+            break;
+        }
+    deferredBodies_ = 0;
+    if (!any) return;
     // Layers holding what a kinematic body could meet in Bullet.
     uint32_t dynamicLayers = 0, triggerLayers = 0, heardTriggerLayers = 0;
     for (const std::unique_ptr<BodyState>& up : bodies_) {
@@ -161,8 +174,7 @@ void PhysicsWorld::UpdateDeferral() {
     }
     for (BodyState* b : rigidOrder_) {
         bool defer = false;
-        if (b->inWorld && b->rb->isKinematic && b->pushedKinematic && b->joints.empty() && !b->compoundDirty &&
-            (b->rb->gameObject()->layer & 31) == b->layer) {
+        if (candidate(b)) {
             const uint32_t meets = uint32_t(CollisionMaskOf(b->layer));
             defer = !(meets & (dynamicLayers | heardTriggerLayers)) && !((meets & triggerLayers) && Heard(b));
         }
@@ -175,12 +187,13 @@ void PhysicsWorld::UpdateDeferral() {
                 b->bulletStale = true;
             }
         }
-        if (defer) ++stats.bodiesDeferred;
+        if (defer) ++deferredBodies_;
         else if (b->bulletStale && b->inWorld && !b->syncQueued) {
             b->syncQueued = true;
             dirtyRigid_.push_back(b);
         }
     }
+    stats.bodiesDeferred += deferredBodies_;
 }
 
 void PhysicsWorld::FlushDirty() {
@@ -228,11 +241,12 @@ void PhysicsWorld::SyncAll() {
     // The layer lists hold exactly the live, unparked colliders (pooled copies on the shelf
     // are not visited). A deferred body's solid members that only moved wait for a query on
     // their layer (SyncMask) or for the body's catch-up.
+    const bool deferring = deferredBodies_ != 0;
     for (uint32_t m = layerUsed_; m; m &= m - 1) {
         auto& list = layers_[__builtin_ctz(m)];
         for (size_t i = 0, n = list.size(); i < n; ++i) {
             ColliderState* cs = list[i];
-            if (cs->body && cs->body->deferred && OnlyPoseChanged(cs)) {
+            if (deferring && cs->body && cs->body->deferred && OnlyPoseChanged(cs)) {
                 if (!cs->stamp.Matches(cs->t)) cs->body->bulletStale = true;
                 continue;
             }

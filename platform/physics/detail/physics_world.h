@@ -347,6 +347,7 @@ private:
         b->refreshProxy = true;
     }
     int bodiesInWorld_ = 0;
+    int deferredBodies_ = 0;  // deferred in this step's UpdateDeferral
     bool unloading_ = false;
     bool matrixDirty_ = false;
     uint64_t hearingEpoch_ = 0;  // eng::GameObject::triggerHearingEpoch() at the last filter pass
