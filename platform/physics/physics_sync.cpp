@@ -241,12 +241,16 @@ void PhysicsWorld::SyncAll() {
     // The layer lists hold exactly the live, unparked colliders (pooled copies on the shelf
     // are not visited). A deferred body's solid members that only moved wait for a query on
     // their layer (SyncMask) or for the body's catch-up.
-    const bool deferring = deferredBodies_ != 0;
     for (uint32_t m = layerUsed_; m; m &= m - 1) {
         auto& list = layers_[__builtin_ctz(m)];
-        for (size_t i = 0, n = list.size(); i < n; ++i) {
+        const size_t n = list.size();
+        if (deferredBodies_ == 0) {
+            for (size_t i = 0; i < n; ++i) UpdateCollider(list[i], false);
+            continue;
+        }
+        for (size_t i = 0; i < n; ++i) {
             ColliderState* cs = list[i];
-            if (deferring && cs->body && cs->body->deferred && OnlyPoseChanged(cs)) {
+            if (cs->body && cs->body->deferred && OnlyPoseChanged(cs)) {
                 if (!cs->stamp.Matches(cs->t)) cs->body->bulletStale = true;
                 continue;
             }
