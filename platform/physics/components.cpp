@@ -35,7 +35,16 @@ phys::Rigidbody* Collider::attachedRigidbody() const {
     return nullptr;
 }
 
+namespace {
+// A deferred kinematic body's members follow it only when queried: bring this one's layer up.
+void Freshen(const phys::ColliderState* cs) {
+    if (cs && !cs->parked && cs->body && cs->body->deferred)
+        if (auto* s = phys::PhysicsSystem::Current()) s->world().SyncMask(1 << (cs->layer & 31));
+}
+}  // namespace
+
 void Collider::GetBounds(Vec3* min, Vec3* max) const {
+    Freshen(state_);
     if (!state_ || state_->parked || !state_->shape) {
         Vec3 p = transform()->position();
         *min = *max = p;
@@ -46,6 +55,7 @@ void Collider::GetBounds(Vec3* min, Vec3* max) const {
 }
 
 Vec3 Collider::ClosestPoint(Vec3 p) const {
+    Freshen(state_);
     const phys::ColliderState* cs = state_;
     if (!cs || cs->parked || !cs->shape) return p;
     switch (kind_) {

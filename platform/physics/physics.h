@@ -164,6 +164,7 @@ public:
     struct Stats {
         uint64_t steps = 0, queries = 0;
         uint64_t bodiesSynced = 0;  // colliders re-read because something about them changed
+        uint64_t bodiesDeferred = 0;  // kinematic bodies, summed over steps, Bullet was spared
     };
     const Stats& stats() const;
 

@@ -57,6 +57,10 @@ void PhysicsWorld::AddToWorld(BodyState* b) {
 void PhysicsWorld::RemoveFromWorld(BodyState* b) {
     b->floating = false;
     if (!b->inWorld) return;
+    if (b->deferred) {
+        b->deferred = false;  // back in the world, it starts awake and is looked at again
+        b->bulletStale = true;
+    }
     if (b->kind == BodyState::Kind::Rigid) world->removeRigidBody(static_cast<btRigidBody*>(b->obj.get()));
     else world->removeCollisionObject(b->obj.get());
     b->inWorld = false;
@@ -135,6 +139,9 @@ BodyState* PhysicsWorld::NewRigidBody(Rigidbody* rb) {
     b->slot = bodies_.size();
     bodies_.push_back(std::move(up));
     rigidOrder_.push_back(b);
+    // Every rigid body may be queued at once (deferred ones all catching up in one step): the
+    // room is taken now, not in a warm step.
+    if (dirtyRigid_.capacity() < rigidOrder_.size()) dirtyRigid_.reserve(rigidOrder_.capacity());
     rigidOrderDirty_ = true;
     return b;
 }
@@ -390,6 +397,9 @@ void PhysicsWorld::ResetParkedRigid(BodyState* b) {
     // Bullet's velocities were cleared: push the fields' values again.
     b->pushedVel = b->pushedAngVel = Vec3{1e30f, 0, 0};
     rigidOrder_.push_back(b);
+    // Every rigid body may be queued at once (deferred ones all catching up in one step): the
+    // room is taken now, not in a warm step.
+    if (dirtyRigid_.capacity() < rigidOrder_.size()) dirtyRigid_.reserve(rigidOrder_.capacity());
     rigidOrderDirty_ = true;
 }
 

@@ -87,6 +87,20 @@ bool PhysicsWorld::UpdateSlow(ColliderState* cs, bool force) {
 void PhysicsWorld::SyncRigid(BodyState* b) {
     b->syncQueued = false;
     auto* body = static_cast<btRigidBody*>(b->obj.get());
+    if (b->deferred && !b->compoundDirty) {
+        // Only the query side: Bullet's copy waits (UpdateDeferral catches it up).
+        for (ColliderState* m : b->members)
+            if (!m->stamp.Matches(m->t)) {
+                TakePose(m);
+                ComputeFrame(m);
+            }
+        b->bulletStale = true;
+        return;
+    }
+    // Catching up after a deferral: Bullet takes a kinematic body's velocity from its last
+    // pose, which is stale by then; the jump is no motion.
+    const bool catchUp = b->bulletStale;
+    b->bulletStale = false;
     bool moved = BodyMoved(b);
     int layer = b->rb->gameObject()->layer & 31;
     if (layer != b->layer) {
@@ -101,6 +115,7 @@ void PhysicsWorld::SyncRigid(BodyState* b) {
     if (b->compoundDirty) {
         RebuildCompound(b);
         TakeBodyPose(b);
+        if (catchUp && body->isKinematicObject()) body->setInterpolationWorldTransform(body->getWorldTransform());
         return;
     }
     btTransform objFrame(BQ(b->t->rotation()), B(b->t->position()));
@@ -127,6 +142,58 @@ void PhysicsWorld::SyncRigid(BodyState* b) {
         }
     }
     if ((moved || childCh) && b->inWorld) RefreshBounds(world.get(), body);
+    if (catchUp && body->isKinematicObject()) body->setInterpolationWorldTransform(body->getWorldTransform());
+}
+
+void PhysicsWorld::UpdateDeferral() {
+    auto candidate = [](const BodyState* b) {
+        return b->inWorld && b->rb->isKinematic && b->pushedKinematic && b->joints.empty() && !b->compoundDirty &&
+               (b->rb->gameObject()->layer & 31) == b->layer;
+    };
+    // No kinematic body at all (a level of dynamic bodies or none): nothing to look at.
+    bool any = false;
+    for (const BodyState* b : rigidOrder_)
+        if (b->deferred || b->bulletStale || candidate(b)) {
+            any = true;
+            break;
+        }
+    deferredBodies_ = 0;
+    if (!any) return;
+    // Layers holding what a kinematic body could meet in Bullet.
+    uint32_t dynamicLayers = 0, triggerLayers = 0, heardTriggerLayers = 0;
+    for (const std::unique_ptr<BodyState>& up : bodies_) {
+        const BodyState* b = up.get();
+        if (!b->inWorld) continue;
+        const uint32_t bit = 1u << (b->layer & 31);
+        if (b->kind == BodyState::Kind::Trigger) {
+            triggerLayers |= bit;
+            if (!(heardTriggerLayers & bit) && Heard(b)) heardTriggerLayers |= bit;
+        } else if (b->dynamic()) {
+            dynamicLayers |= bit;
+        }
+    }
+    for (BodyState* b : rigidOrder_) {
+        bool defer = false;
+        if (candidate(b)) {
+            const uint32_t meets = uint32_t(CollisionMaskOf(b->layer));
+            defer = !(meets & (dynamicLayers | heardTriggerLayers)) && !((meets & triggerLayers) && Heard(b));
+        }
+        if (defer != b->deferred) {
+            b->deferred = defer;
+            // Asleep, Bullet's step leaves its bounds alone; awake again, it moves with its pose.
+            if (defer) b->obj->forceActivationState(ISLAND_SLEEPING);
+            else {
+                if (b->obj->isStaticOrKinematicObject()) b->obj->forceActivationState(DISABLE_DEACTIVATION);
+                b->bulletStale = true;
+            }
+        }
+        if (defer) ++deferredBodies_;
+        else if (b->bulletStale && b->inWorld && !b->syncQueued) {
+            b->syncQueued = true;
+            dirtyRigid_.push_back(b);
+        }
+    }
+    stats.bodiesDeferred += deferredBodies_;
 }
 
 void PhysicsWorld::FlushDirty() {
@@ -170,17 +237,36 @@ void PhysicsWorld::SyncAll() {
         for (auto& b : bodies_)
             if (b->inWorld && b->kind == BodyState::Kind::Trigger) world->refreshBroadphaseProxy(b->obj.get());
     }
+    UpdateDeferral();
     // The layer lists hold exactly the live, unparked colliders (pooled copies on the shelf
-    // are not visited).
+    // are not visited). A deferred body's solid members that only moved wait for a query on
+    // their layer (SyncMask) or for the body's catch-up.
     for (uint32_t m = layerUsed_; m; m &= m - 1) {
         auto& list = layers_[__builtin_ctz(m)];
-        for (size_t i = 0, n = list.size(); i < n; ++i) UpdateCollider(list[i], false);
+        const size_t n = list.size();
+        if (deferredBodies_ == 0) {
+            for (size_t i = 0; i < n; ++i) UpdateCollider(list[i], false);
+            continue;
+        }
+        for (size_t i = 0; i < n; ++i) {
+            ColliderState* cs = list[i];
+            if (cs->body && cs->body->deferred && OnlyPoseChanged(cs)) {
+                if (!cs->stamp.Matches(cs->t)) cs->body->bulletStale = true;
+                continue;
+            }
+            UpdateCollider(cs, false);
+        }
     }
-    for (BodyState* b : rigidOrder_)
+    for (BodyState* b : rigidOrder_) {
+        if (b->deferred) {
+            if (!b->bodyStamp.Matches(b->t)) b->bulletStale = true;
+            continue;
+        }
         if (!b->syncQueued && BodyMoved(b)) {
             b->syncQueued = true;
             dirtyRigid_.push_back(b);
         }
+    }
     FlushDirty();
     // Bodies whose layer or ignore list changed (bodies that left the world meanwhile have
     // their flag cleared and are skipped).

@@ -314,6 +314,9 @@ PhysicsWorld::PhysicsWorld() {
     world->setForceUpdateAllAabbs(false);
     filter_.w = this;
     world->getPairCache()->setOverlapFilterCallback(&filter_);
+    // A query's tree walk holds about one node per level of the tree: room for deep trees
+    // (parts that catch up in bursts leave them less balanced) up front, not in a warm frame.
+    stack_.reserve(256);
     colliders_.emplace_back();  // id 0 is never used
     // Contact bookkeeping sized for a busy level up front, so a crowd's first big brawl does
     // not grow these in the middle of a step.

@@ -62,6 +62,11 @@ struct BodyState {
     // can touch nothing, so it stays out of Bullet's world and we integrate it ourselves,
     // sparing the broadphase a proxy that moves every step. Never also inWorld.
     bool floating = false;
+    // Rigid, kinematic: nothing in Bullet's world could meet it this step (see
+    // PhysicsWorld::UpdateDeferral), so Bullet's copy of its pose and compound waits, asleep;
+    // the query trees still follow it before every query. `bulletStale`: something was left out.
+    bool deferred = false;
+    bool bulletStale = false;
     bool dynamic() const;
     bool moving() const;
     // Last values pushed to Bullet (Rigid), to see what game code changed.
@@ -176,6 +181,7 @@ public:
     // Cheap check that the collider's pose and shape fields did not change since its last sync;
     // `full` also looks at the layer, the trigger flag and meshes (the step's sync does).
     static bool Unchanged(const ColliderState* cs, bool full);
+    static bool OnlyPoseChanged(const ColliderState* cs);
     void SceneUnloading() { unloading_ = true; }
     void SceneLoaded() { unloading_ = false; }
     void LayerMatrixChanged() { matrixDirty_ = true; }
@@ -256,6 +262,10 @@ private:
     void ComputeFrame(ColliderState* cs);
     void LayerListMove(ColliderState* cs, int newLayer);
     void SyncRigid(BodyState* b);
+    // Marks the kinematic bodies Bullet need not hear about this step: their layers meet no
+    // dynamic body and no trigger that is heard (nor, when they hear, any trigger), and they have
+    // no joint. Those coming back get their Bullet copy caught up in this sync.
+    void UpdateDeferral();
     // Wakes sleeping dynamic bodies whose bounds touch the box (support moved or removed).
     void WakeAround(const btVector3& mn, const btVector3& mx);
     void FlushDirty();
@@ -337,6 +347,7 @@ private:
         b->refreshProxy = true;
     }
     int bodiesInWorld_ = 0;
+    int deferredBodies_ = 0;  // deferred in this step's UpdateDeferral
     bool unloading_ = false;
     bool matrixDirty_ = false;
     uint64_t hearingEpoch_ = 0;  // eng::GameObject::triggerHearingEpoch() at the last filter pass
@@ -392,6 +403,16 @@ inline bool PhysicsWorld::Unchanged(const ColliderState* cs, bool full) {
     if (c->kind_ == eng::Collider::Kind::Mesh && static_cast<const MeshCollider*>(c)->meshVersion() != cs->meshVersion)
         return false;
     if (!full) return true;
+    if (c->gameObject()->layer != cs->layer) return false;
+    return c->isTrigger == cs->trigger || c->kind_ == eng::Collider::Kind::Controller;
+}
+
+// Everything but the pose as at the last sync (layer, trigger flag, shape fields, mesh).
+inline bool PhysicsWorld::OnlyPoseChanged(const ColliderState* cs) {
+    const eng::Collider* c = cs->c;
+    if (!SigMatches(c, int(c->kind_), cs->shapeSig)) return false;
+    if (c->kind_ == eng::Collider::Kind::Mesh && static_cast<const MeshCollider*>(c)->meshVersion() != cs->meshVersion)
+        return false;
     if (c->gameObject()->layer != cs->layer) return false;
     return c->isTrigger == cs->trigger || c->kind_ == eng::Collider::Kind::Controller;
 }
