@@ -24,6 +24,7 @@
 #include <nlohmann/json.hpp>
 
 #include "app/register_all.h"
+#include "bench/workloads/bench_player.h"
 #include "bench/workloads/waves_layout.h"
 #include "bench/workloads/workloads.h"
 #include "core/game_controller.h"
@@ -133,26 +134,14 @@ int RunSoldiersBench(int n, const BenchArgs& args) {
     if (!BuildWavesLevel(*world, rng, boxes, "soldiers-N", "soldiers-bench", bake)) return 1;
 
     // --- the hub and the player (standing still, invulnerable, firing) ---
-    auto* hub = world->CreateObject("Hub")->AddComponent<GameController>();
-    hub->maxLevelEnemies = 1 << 30;
-    eng::GameObject* playerObj = world->CreateObject("Player");
-    playerObj->SetActive(false);
-    playerObj->tag = "Player";
-    playerObj->layer = 11;
-    playerObj->transform()->setPosition({0, 0.9f, 0});
-    auto* cap = playerObj->AddComponent<phys::CapsuleCollider>();
-    cap->radius = 0.4f;
-    cap->height = 1.8f;
-    auto* fps = playerObj->AddComponent<FPSPlayer>();
-    fps->removePrefabRoot = false;
-    fps->invulnerable = true;
-    auto* gunner = playerObj->AddComponent<PlayerGunner>();
     // "soldiers-N-ceasefire": the player holds fire, nobody dies; what is left is the fight's
     // steady state, which must take nothing from the heap once warm.
     const bool ceasefire = args.name.find("-ceasefire") != std::string::npos;
-    gunner->holdFire = ceasefire;
-    playerObj->SetActive(true);
-    hub->fpsPlayer = fps;
+    PlayerGunner* gunner = nullptr;
+    AddBenchPlayer(*world, [&](eng::GameObject& go) {
+        gunner = go.AddComponent<PlayerGunner>();
+        gunner->holdFire = ceasefire;
+    });
 
     // --- the pool: N soldiers (rifleman, pistol, shotgunner and sniper in turn) and the effects ---
     eng::GameObject* poolObj = world->CreateObject("Pool");
