@@ -16,6 +16,7 @@
 #include <nlohmann/json.hpp>
 
 #include "app/register_all.h"
+#include "bench/workloads/bench_player.h"
 #include "bench/workloads/waves_layout.h"
 #include "bench/workloads/workloads.h"
 #include "core/game_controller.h"
@@ -62,21 +63,7 @@ int RunZombiesBench(int n, const BenchArgs& args) {
     if (!BuildWavesLevel(*world, rng, boxes, "zombies-N", "zombies-bench", bake)) return 1;
 
     // --- the hub and the player (standing still, invulnerable) ---
-    auto* hub = world->CreateObject("Hub")->AddComponent<Corventa::GameController>();
-    hub->maxLevelEnemies = 1 << 30;
-    eng::GameObject* playerObj = world->CreateObject("Player");
-    playerObj->SetActive(false);
-    playerObj->tag = "Player";
-    playerObj->layer = 11;
-    playerObj->transform()->setPosition({0, 0.9f, 0});
-    auto* cap = playerObj->AddComponent<phys::CapsuleCollider>();
-    cap->radius = 0.4f;
-    cap->height = 1.8f;
-    auto* fps = playerObj->AddComponent<FPSPlayer>();
-    fps->removePrefabRoot = false;
-    fps->invulnerable = true;
-    playerObj->SetActive(true);
-    hub->fpsPlayer = fps;
+    AddBenchPlayer(*world);
 
     // --- the pool: N zombies made hidden, then released on the ring ---
     const char* variants[] = {"ZombieWalker", "ZombieRunner", "ZombieBrute"};
@@ -113,18 +100,20 @@ int RunZombiesBench(int n, const BenchArgs& args) {
     const int frames = args.frames > 0 ? args.frames : 3600;
     std::vector<double> ms;
     ms.reserve(size_t(frames));
-    uint64_t allocAt600 = 0;
+    // The count starts once the horde has settled: after frame 600, or half-way in short runs.
+    const int warm = std::min(600, frames / 2);
+    uint64_t allocAtWarm = 0;
     const double cpu0 = CpuSeconds();
     for (int f = 0; f < frames; ++f) {
-        if (f == 600) allocAt600 = HeapAllocations();
+        if (f == warm) allocAtWarm = HeapAllocations();
         auto t0 = std::chrono::steady_clock::now();
         world->Step(1.f / 60.f);
         auto t1 = std::chrono::steady_clock::now();
         ms.push_back(std::chrono::duration<double, std::milli>(t1 - t0).count());
     }
     const double cpu = CpuSeconds() - cpu0;
-    const uint64_t allocs = HeapAllocations() - allocAt600;
-    const int warmFrames = std::max(1, frames - std::min(frames, 600));
+    const uint64_t allocs = HeapAllocations() - allocAtWarm;
+    const int warmFrames = std::max(1, frames - warm);
     const auto& c = ZombieBehaviour::counters();
     int arrived = 0, chasing = 0;
     double mean = 0;
@@ -146,8 +135,9 @@ int RunZombiesBench(int n, const BenchArgs& args) {
         {"frame_ms_p95", Percentile(ms, 0.95)},
         {"frame_ms_max", *std::max_element(ms.begin(), ms.end())},
         {"peak_rss_kb", PeakRssKiB()},
-        {"allocations_per_frame_after_600", double(allocs) / double(warmFrames)},
-        {"allocations_after_600", allocs},
+        {"allocations_counted_from_frame", warm},
+        {"allocations_per_frame_after_warm", double(allocs) / double(warmFrames)},
+        {"allocations_after_warm", allocs},
         {"paths", c.paths},
         {"swings", c.swings},
         {"strikes", c.strikes},
@@ -159,7 +149,7 @@ int RunZombiesBench(int n, const BenchArgs& args) {
     std::printf("zombies-%d: %d frames, cpu %.3f s, frame median %.4f ms, p95 %.4f ms, max %.3f ms, peak %ld KB",
                 n, frames, cpu, out["frame_ms_median"].get<double>(), out["frame_ms_p95"].get<double>(),
                 out["frame_ms_max"].get<double>(), PeakRssKiB());
-    std::printf(", %.2f allocations/frame after frame 600 (%lu in all)\n", double(allocs) / double(warmFrames),
+    std::printf(", %.2f allocations/frame after frame %d (%lu in all)\n", double(allocs) / double(warmFrames), warm,
                 (unsigned long)allocs);
     std::printf("  paths %ld, swings %ld, strikes %ld, chasing %d, within 4 m %d, mean distance %.1f m\n", c.paths,
                 c.swings, c.strikes, chasing, arrived, mean);
