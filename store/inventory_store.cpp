@@ -103,6 +103,21 @@ void StoreItem::OpenNoCash() {
     if (InventoryStore* s = InventoryStore::Instance()) s->OpenNoCashPanel(groupHandler.get());
 }
 
+bool StoreItem::CanPay(const Details& d, MainMenuManager*& profile, InventoryDetail*& inv) {
+    InventoryStore* store = InventoryStore::Instance();
+    profile = Profile(store);
+    inv = store ? store->inventory : nullptr;
+    if (!profile || !inv) {
+        eng::Log::Error("StoreItem: no profile or item records; nothing bought");
+        return false;
+    }
+    if (profile->GetTotalCashCount() < d.priceInCash) {
+        OpenNoCash();
+        return false;
+    }
+    return true;
+}
+
 bool StoreItem::PurchaseViaCash() {
     Details* d = itemDetail;
     if (!d) return false;
@@ -111,16 +126,9 @@ bool StoreItem::PurchaseViaCash() {
         return false;
     }
     if (d->purchased) return false;  // owned already: nothing to charge
-    MainMenuManager* profile = Profile(InventoryStore::Instance());
-    InventoryDetail* inv = InventoryStore::Instance() ? InventoryStore::Instance()->inventory : nullptr;
-    if (!profile || !inv) {
-        eng::Log::Error("StoreItem: no profile or item records; nothing bought");
-        return false;
-    }
-    if (profile->GetTotalCashCount() < d->priceInCash) {
-        OpenNoCash();
-        return false;
-    }
+    MainMenuManager* profile = nullptr;
+    InventoryDetail* inv = nullptr;
+    if (!CanPay(*d, profile, inv)) return false;
     ClickSound();
     profile->CommitPurchase([&](MainMenuManager& p) {
         p.consumeCash(d->priceInCash);
@@ -136,16 +144,9 @@ bool StoreItem::PurchaseViaCash() {
 bool StoreItem::OnAddItemClick() {
     Details* d = itemDetail;
     if (!d) return false;
-    MainMenuManager* profile = Profile(InventoryStore::Instance());
-    InventoryDetail* inv = InventoryStore::Instance() ? InventoryStore::Instance()->inventory : nullptr;
-    if (!profile || !inv) {
-        eng::Log::Error("StoreItem: no profile or item records; nothing bought");
-        return false;
-    }
-    if (profile->GetTotalCashCount() < d->priceInCash) {
-        OpenNoCash();
-        return false;
-    }
+    MainMenuManager* profile = nullptr;
+    InventoryDetail* inv = nullptr;
+    if (!CanPay(*d, profile, inv)) return false;
     profile->CommitPurchase([&](MainMenuManager& p) {
         p.consumeCash(d->priceInCash);
         d->picked = true;

@@ -63,6 +63,10 @@ private:
     void ClickSound();
     void AfterSpend();
     void OpenNoCash();
+    // The profile and item records a purchase of `d` is paid from, and whether the cash is there
+    // (the no-cash panel opens when it is not).
+    bool CanPay(const Corventa::Inventory::Details& d, MainMenuManager*& profile,
+                Corventa::Inventory::InventoryDetail*& inv);
     bool wired_ = false;
 };
 
