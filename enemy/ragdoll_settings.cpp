@@ -51,6 +51,7 @@ void RagdollSettings::ResetForReuse() {
 void RagdollSettings::UpdateTransform(eng::Transform* aiTransform, eng::Transform* hitTransform,
                                       eng::Transform* attackerTransfrom, bool isExplosion) {
     Invoke<&RagdollSettings::DestroyMe>("DestroyMe", lifeTime);
+    StartRoutine(Settle());
     eng::Transform* root = transform();
     if (aiTransform) CopyInto(aiTransform, root);
 
@@ -89,6 +90,27 @@ void RagdollSettings::UpdateTransform(eng::Transform* aiTransform, eng::Transfor
             body->AddForce((rootPos - attackerPosition).Normalized() * force, phys::ForceMode::Impulse);
         }
     }
+}
+
+bool RagdollSettings::LimbsAtRest() const {
+    const float v2 = settleSpeed * settleSpeed, w2 = settleSpin * settleSpin;
+    for (const eng::Ref<phys::Rigidbody>& r : limbs_) {
+        const phys::Rigidbody* body = r.get();
+        if (!body || body->isKinematic || body->IsSleeping()) continue;
+        if (body->velocity.SqrMagnitude() > v2 || body->angularVelocity.SqrMagnitude() > w2) return false;
+    }
+    return true;
+}
+
+eng::Routine RagdollSettings::Settle() {
+    co_await eng::WaitSeconds(settleAfter);
+    int still = 0;
+    while (still < 2) {
+        still = LimbsAtRest() ? still + 1 : 0;
+        if (still < 2) co_await eng::WaitSeconds(0.1f);
+    }
+    for (const eng::Ref<phys::Rigidbody>& r : limbs_)
+        if (phys::Rigidbody* body = r.get(); body && !body->isKinematic) body->Sleep();
 }
 
 void RagdollSettings::DestroyMe() {

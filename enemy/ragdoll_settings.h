@@ -12,6 +12,7 @@
 #include "platform/engine/handle.h"
 #include "platform/engine/math.h"
 #include "platform/engine/object.h"
+#include "platform/engine/routine.h"
 
 namespace phys { class Rigidbody; }
 
@@ -38,6 +39,13 @@ public:
                          eng::Transform* attackerTransfrom, bool isExplosion);
     void DestroyMe();
 
+    // A corpse at rest sleeps: once every limb has been slower than these for two checks in a
+    // row (a tenth of a second apart, from `settleAfter` seconds after death), the limbs stop
+    // costing the solver and stop trembling. A push or a blast wakes them.
+    float settleAfter = 0.75f;  // s
+    float settleSpeed = 0.2f;   // m/s, each limb
+    float settleSpin = 3.5f;    // rad/s, each limb (a limb twitching in its joint moves nothing)
+
     void Awake() override;
 
     BOOST_DESCRIBE_CLASS(RagdollSettings, (), (lifeTime, force, hitMask, dropItemList, bodyParts, DestroyMe), (), ())
@@ -46,6 +54,8 @@ private:
     static void CopyInto(const eng::Transform* from, eng::Transform* to);
     void ResetForReuse();
     void FindLimbs();
+    bool LimbsAtRest() const;
+    eng::Routine Settle();
     std::vector<char> partsAuthoredActive_;      // bodyParts' authored active flags, by index
     std::vector<eng::Ref<phys::Rigidbody>> limbs_;  // every limb body, found once at Awake
 };

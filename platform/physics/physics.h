@@ -128,6 +128,11 @@ struct Physics {
 
     static Vec3 gravity();  // m/s^2, default (0, -9.81, 0)
     static void setGravity(Vec3 g);
+    // Velocity iterations of the constraint solver per step, for every body and joint (1..64,
+    // default 6). More holds long joint chains and tall stacks stiffer; each costs about a tenth
+    // of the solver's time in a fight with ragdolls down.
+    static int defaultSolverIterations();
+    static void setDefaultSolverIterations(int iterations);
     static inline bool queriesHitTriggers = true;
 
     // Re-reads every pose and shape now (queries and steps do this themselves).

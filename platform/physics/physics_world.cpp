@@ -22,6 +22,7 @@ using namespace phys::detail;
 namespace {
 uint32_t gIgnoreMask[32] = {};  // bit j of entry i: layers i and j do not collide
 Vec3 gGravity{0, -9.81f, 0};
+int gSolverIterations = 6;
 }  // namespace
 
 bool LayersCollide(int a, int b) { return !(gIgnoreMask[a & 31] & (1u << (b & 31))); }
@@ -50,6 +51,11 @@ Vec3 Physics::gravity() { return gGravity; }
 void Physics::setGravity(Vec3 g) {
     gGravity = g;
     if (auto* s = PhysicsSystem::Current()) s->world().SetGravity(g);
+}
+int Physics::defaultSolverIterations() { return gSolverIterations; }
+void Physics::setDefaultSolverIterations(int iterations) {
+    assert(iterations >= 1 && iterations <= 64 && "solver iterations are 1..64");
+    gSolverIterations = std::clamp(iterations, 1, 64);
 }
 void Physics::SyncTransforms() {
     if (auto* s = PhysicsSystem::Current()) s->world().SyncAll();
@@ -599,6 +605,7 @@ void PhysicsWorld::Step(float dt) {
     SyncAll();
     for (BodyState* b : rigidOrder_) PushRigid(b, dt);
     BuildJoints(dt);
+    world->getSolverInfo().m_numIterations = gSolverIterations;
     world->stepSimulation(dt, 0, dt);
     StepFloating(dt);
     WriteBack();
