@@ -170,6 +170,7 @@ public:
         uint64_t steps = 0, queries = 0;
         uint64_t bodiesSynced = 0;  // colliders re-read because something about them changed
         uint64_t bodiesDeferred = 0;  // kinematic bodies, summed over steps, Bullet was spared
+        uint64_t triggersDeaf = 0;    // triggers on rigidbodies nobody could hear, summed over steps
     };
     const Stats& stats() const;
 

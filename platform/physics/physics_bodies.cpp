@@ -52,11 +52,15 @@ void PhysicsWorld::AddToWorld(BodyState* b) {
         else b->obj->setActivationState(ISLAND_SLEEPING);
     }
     b->inWorld = true;
+    ++hearingVersion_;
 }
 
 void PhysicsWorld::RemoveFromWorld(BodyState* b) {
     b->floating = false;
     if (!b->inWorld) return;
+    ++hearingVersion_;
+    if (b->deaf) --deafTriggers_;
+    b->deaf = false;  // back in the world it starts awake
     if (b->deferred) {
         b->deferred = false;  // back in the world, it starts awake and is looked at again
         b->bulletStale = true;
@@ -91,6 +95,7 @@ BodyState* PhysicsWorld::NewSingleBody(ColliderState* cs, BodyState::Kind kind, 
     b->rb = owner;
     b->t = cs->c->transform();
     b->members.push_back(cs);
+    ++hearingVersion_;
     b->layer = cs->layer;
     b->depth = DepthOf(b->t);
     b->obj->setCollisionShape(cs->shape.get());
@@ -269,6 +274,7 @@ void PhysicsWorld::Attach(ColliderState* cs) {
         }
         BodyState* b = rb->state_;
         b->members.push_back(cs);
+        ++hearingVersion_;
         cs->body = b;
         RebuildCompound(b);
         return;
@@ -283,6 +289,7 @@ void PhysicsWorld::Detach(ColliderState* cs) {
     if (b->kind == BodyState::Kind::Rigid) {
         auto it = std::find(b->members.begin(), b->members.end(), cs);
         if (it != b->members.end()) b->members.erase(it);
+        ++hearingVersion_;
         cs->body = nullptr;
         cs->childIndex = -1;
         RebuildCompound(b);

@@ -71,7 +71,7 @@ bool PhysicsWorld::UpdateSlow(ColliderState* cs, bool force) {
         btVector3 oldMin, oldMax;
         b->obj->getCollisionShape()->getAabb(b->obj->getWorldTransform(), oldMin, oldMax);
         b->obj->setWorldTransform(cs->frame);
-        if (b->inWorld) {
+        if (b->inWorld && !b->deaf) {
             RefreshBounds(world.get(), b->obj.get());
             // A trigger on a rigidbody never deactivates, so Bullet pairs it with sleeping
             // bodies anyway, and it pushes nothing: no need to wake them.
@@ -146,6 +146,7 @@ void PhysicsWorld::SyncRigid(BodyState* b) {
 }
 
 void PhysicsWorld::UpdateDeferral() {
+    UpdateDeafTriggers();
     auto candidate = [](const BodyState* b) {
         return b->inWorld && b->rb->isKinematic && b->pushedKinematic && b->joints.empty() && !b->compoundDirty &&
                (b->rb->gameObject()->layer & 31) == b->layer;
@@ -196,9 +197,47 @@ void PhysicsWorld::UpdateDeferral() {
     stats.bodiesDeferred += deferredBodies_;
 }
 
+void PhysicsWorld::UpdateDeafTriggers() {
+    stats.triggersDeaf += uint64_t(deafTriggers_);
+    if (deafCheckedVersion_ == hearingVersion_ && deafCheckedEpoch_ == eng::GameObject::triggerHearingEpoch()) return;
+    deafCheckedVersion_ = hearingVersion_;
+    deafCheckedEpoch_ = eng::GameObject::triggerHearingEpoch();
+    // Layers of everything in the world that hears triggers.
+    uint32_t hearing = 0;
+    bool anyMovingTrigger = false;
+    for (const std::unique_ptr<BodyState>& up : bodies_) {
+        const BodyState* b = up.get();
+        if (!b->inWorld) continue;
+        if (b->kind == BodyState::Kind::Trigger && b->rb) anyMovingTrigger = true;
+        if (Heard(b)) hearing |= 1u << (b->layer & 31);
+    }
+    if (!anyMovingTrigger) return;
+    for (const std::unique_ptr<BodyState>& up : bodies_) {
+        BodyState* b = up.get();
+        if (!b->inWorld || b->kind != BodyState::Kind::Trigger || !b->rb) continue;
+        const bool deaf = !Heard(b) && !(uint32_t(CollisionMaskOf(b->layer)) & hearing);
+        if (deaf == b->deaf) continue;
+        b->deaf = deaf;
+        deafTriggers_ += deaf ? 1 : -1;
+        if (deaf) {
+            b->obj->forceActivationState(ISLAND_SLEEPING);
+        } else {
+            b->obj->forceActivationState(DISABLE_DEACTIVATION);
+        }
+    }
+}
+
 void PhysicsWorld::FlushDirty() {
-    for (ColliderState* cs : layerMoves_)
-        if (cs->c && cs->c->state_ == cs && !cs->parked) LayerListMove(cs, cs->c->gameObject()->layer);
+    for (ColliderState* cs : layerMoves_) {
+        if (!cs->c || cs->c->state_ != cs || cs->parked) continue;
+        LayerListMove(cs, cs->c->gameObject()->layer);
+        // A body made again in the same sync (its shape changed too) took the old layer.
+        BodyState* b = cs->body;
+        if (b && b->kind != BodyState::Kind::Rigid && b->layer != cs->layer) {
+            b->layer = cs->layer;
+            QueueRefresh(b);
+        }
+    }
     layerMoves_.clear();
     for (size_t i = 0; i < dirtyRigid_.size(); ++i) SyncRigid(dirtyRigid_[i]);
     dirtyRigid_.clear();

@@ -282,6 +282,20 @@ TEST_F(ContactTest, LayerMatrixStopsCollisionsAndTriggerReports) {
     (void)m;
 }
 
+// A floor moved onto a layer the ball ignores in the same frame it is resized (its Bullet body
+// is made again) must take the new layer, not keep holding the ball on the old one.
+TEST_F(ContactTest, AStaticColliderResizedAndMovedToAnIgnoredLayerTogetherLetsBodiesThrough) {
+    BoxCollider* floor = Box("Floor", {0, -0.5f, 0}, {10, 1, 10}, 6);
+    GameObject* ball = Sphere("Ball", {0, 2, 0}, 0.3f, 5)->gameObject();
+    ball->AddComponent<Rigidbody>();
+    Physics::IgnoreLayerCollision(5, 7, true);
+    Frames(1);
+    floor->gameObject()->layer = 7;
+    floor->size = {12, 1, 12};
+    Frames(90);
+    EXPECT_LT(ball->transform()->position().y, -1.f);
+}
+
 TEST_F(ContactTest, JointsHoldBodiesAndBreakAboveTheirForce) {
     GameObject* anchor = Obj("Anchor", {0, 5, 0});
     anchor->AddComponent<Rigidbody>()->isKinematic = true;

@@ -66,6 +66,10 @@ struct BodyState {
     // PhysicsWorld::UpdateDeferral), so Bullet's copy of its pose and compound waits, asleep;
     // the query trees still follow it before every query. `bulletStale`: something was left out.
     bool deferred = false;
+    // Trigger on a rigidbody that nobody could hear (neither its own objects nor anything on a
+    // layer it meets listens for triggers): asleep, so Bullet's step does not re-bound it every
+    // step; its pose is still written, its bounds wait until it can be heard again.
+    bool deaf = false;
     bool bulletStale = false;
     bool dynamic() const;
     bool moving() const;
@@ -266,6 +270,7 @@ private:
     // dynamic body and no trigger that is heard (nor, when they hear, any trigger), and they have
     // no joint. Those coming back get their Bullet copy caught up in this sync.
     void UpdateDeferral();
+    void UpdateDeafTriggers();
     // Wakes sleeping dynamic bodies whose bounds touch the box (support moved or removed).
     void WakeAround(const btVector3& mn, const btVector3& mx);
     void FlushDirty();
@@ -343,10 +348,17 @@ private:
     std::vector<BodyState*> dirtyRigid_;
     std::vector<BodyState*> refreshQueue_;  // bodies with refreshProxy set
     void QueueRefresh(BodyState* b) {
+        ++hearingVersion_;
         if (!b->refreshProxy) refreshQueue_.push_back(b);
         b->refreshProxy = true;
     }
     int bodiesInWorld_ = 0;
+    // Bumped whenever who could hear a trigger may have changed (bodies in or out of the
+    // world, layers, compound members); with the objects' hearing epoch it keys the deaf
+    // trigger check, so a step without such changes skips it.
+    uint64_t hearingVersion_ = 0;
+    uint64_t deafCheckedVersion_ = ~0ull, deafCheckedEpoch_ = ~0ull;
+    int deafTriggers_ = 0;  // in the world now
     int deferredBodies_ = 0;  // deferred in this step's UpdateDeferral
     bool unloading_ = false;
     bool matrixDirty_ = false;
