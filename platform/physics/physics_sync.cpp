@@ -243,25 +243,66 @@ void PhysicsWorld::FlushDirty() {
     dirtyRigid_.clear();
 }
 
-void PhysicsWorld::SyncMask(int mask) {
+void PhysicsWorld::SyncMask(int mask, bool lazy) {
     uint32_t m = uint32_t(mask) & layerUsed_;
     const uint64_t epoch = eng::Transform::poseEpoch(), frame = eng::Time::frameCount();
     while (m) {
         int l = __builtin_ctz(m);
         m &= m - 1;
+        const uint32_t bit = 1u << l;
         // Nothing moved since this layer was last looked at in this frame: the many queries of
-        // a frame (every soldier's line of sight) do not each walk every collider again.
-        if (layerSynced_[l].epoch == epoch && layerSynced_[l].frame == frame) continue;
+        // a frame (every soldier's line of sight) do not each walk every collider again. A
+        // query that is not a ray still walks a layer a ray left stale members on.
+        if (layerSynced_[l].epoch == epoch && layerSynced_[l].frame == frame && (lazy || !(layersWithStale_ & bit)))
+            continue;
         layerSynced_[l] = {epoch, frame};
         auto& list = layers_[l];
+        bool leftStale = false;
         // Layer and trigger changes wait for the step; poses and shapes count at once.
         const size_t n = list.size();
         for (size_t i = 0; i < n; ++i) {
             ColliderState* cs = list[i];
-            if (!Unchanged(cs, false)) UpdateSlow(cs, false);
+            if (Unchanged(cs, false)) continue;
+            // A figure on animated bones that nothing in Bullet meets: its parts are brought
+            // current only for a ray that passes near it.
+            BodyState* b = cs->body;
+            if (lazy && b && b->deferred && OnlyPoseChanged(cs)) {
+                cs->stale = true;
+                b->staleMembers = true;
+                leftStale = true;
+                continue;
+            }
+            UpdateSlow(cs, false);
         }
+        if (leftStale) layersWithStale_ |= bit;
+        else layersWithStale_ &= ~bit;
     }
     if (!layerMoves_.empty() || !dirtyRigid_.empty()) FlushDirty();
+}
+
+void PhysicsWorld::CatchUpReachable(Vec3 o, Vec3 d, float maxDist) {
+    for (BodyState* b : rigidOrder_) {
+        if (!b->staleMembers) continue;
+        const Vec3 origin = b->t->position();
+        if (b->reach > 0) {
+            // Generous: a pose may stretch beyond the last measure.
+            const float r = b->reach * 1.5f + 0.5f;
+            const float along = std::clamp(Vec3::Dot(origin - o, d), 0.f, maxDist);
+            if ((o + d * along - origin).SqrMagnitude() > r * r) continue;
+        }
+        float reach = 0;
+        for (ColliderState* m : b->members) {
+            if (m->stale) {
+                TakePose(m);
+                ComputeFrame(m);
+            }
+            const btVector3 centre = (m->aabbMin + m->aabbMax) * 0.5f;
+            const float half = (m->aabbMax - m->aabbMin).length() * 0.5f;
+            reach = std::max(reach, (V(centre) - origin).Magnitude() + half);
+        }
+        b->reach = reach;
+        b->staleMembers = false;
+    }
 }
 
 void PhysicsWorld::SyncAll() {

@@ -496,6 +496,7 @@ Rigidbody* PhysicsWorld::FindAttachRb(eng::Collider* c) const {
 }
 
 void PhysicsWorld::ComputeFrame(ColliderState* cs) {
+    cs->stale = false;
     eng::Collider* c = cs->c;
     eng::Transform* t = c->transform();
     using K = eng::Collider::Kind;

@@ -200,13 +200,14 @@ bool PhysicsWorld::RayCollider(const ColliderState* cs, Vec3 o, Vec3 d, float ma
 
 bool PhysicsWorld::Raycast(Vec3 o, Vec3 d, float maxDist, int mask, bool triggers, RaycastHit* hit) {
     ++stats.queries;
-    SyncMask(mask);
     maxDist = std::min(maxDist, kFarRay);
+    SyncMask(mask, true);
+    if (layersWithStale_ & uint32_t(mask)) CatchUpReachable(o, d, maxDist);
     float best = maxDist;
     const ColliderState* bestCs = nullptr;
     RaycastHit tmp, bestHit;
     VisitLayers(mask, o, d, maxDist, Vec3{}, [&](ColliderState* cs, float& limit) {
-        if (!ColliderPasses(cs, mask, triggers)) return;
+        if (cs->stale || !ColliderPasses(cs, mask, triggers)) return;
         if (AabbEntry(cs->aabbMin, cs->aabbMax, o, d) > best) return;
         if (RayCollider(cs, o, d, best, &tmp) && tmp.distance <= best) {
             best = tmp.distance;
@@ -222,12 +223,13 @@ bool PhysicsWorld::Raycast(Vec3 o, Vec3 d, float maxDist, int mask, bool trigger
 
 int PhysicsWorld::RaycastAll(Vec3 o, Vec3 d, float maxDist, int mask, bool triggers, std::vector<RaycastHit>& out) {
     ++stats.queries;
-    SyncMask(mask);
     out.clear();
     maxDist = std::min(maxDist, kFarRay);
+    SyncMask(mask, true);
+    if (layersWithStale_ & uint32_t(mask)) CatchUpReachable(o, d, maxDist);
     RaycastHit tmp;
     VisitLayers(mask, o, d, maxDist, Vec3{}, [&](ColliderState* cs, float&) {
-        if (!ColliderPasses(cs, mask, triggers)) return;
+        if (cs->stale || !ColliderPasses(cs, mask, triggers)) return;
         if (AabbEntry(cs->aabbMin, cs->aabbMax, o, d) > maxDist) return;
         if (RayCollider(cs, o, d, maxDist, &tmp)) out.push_back(tmp);
     });

@@ -74,6 +74,41 @@ TEST_F(DeferredKinematicTest, ShotsAndBlastsFindThePartsWhereTheyAreNow) {
     EXPECT_NEAR((mn.x + mx.x) * 0.5f, chest->transform()->position().x, 1e-4f);
 }
 
+// Rays far from the figure leave its parts as they were; a ray must then neither hit a part where
+// it was last brought up nor miss it where it is, and every other query sees it where it is.
+TEST_F(DeferredKinematicTest, RaysFarAwayLeaveThePartsBehindWithoutLosingThem) {
+    Walk(5);
+    const Vec3 oldChest = chest->transform()->position();
+    ASSERT_EQ(ShotAt(oldChest.x, oldChest.y), "Chest");
+    for (int i = 0; i < 120; ++i) {
+        Walk(1);
+        ASSERT_EQ(ShotAt(-30.f, 1.2f), "") << "a shot far behind the figure";
+    }
+    const Vec3 c = chest->transform()->position();
+    ASSERT_GT(c.x - oldChest.x, 5.f) << "out of reach of a shot where it was";
+    struct Case {
+        const char* what;
+        float x, y;
+        const char* hits;
+    } cases[] = {
+        {"where the chest was when last brought up", oldChest.x, oldChest.y, ""},
+        {"where the chest is", c.x, c.y, "Chest"},
+    };
+    for (const Case& k : cases) EXPECT_EQ(ShotAt(k.x, k.y), k.hits) << k.what;
+    // A far ray, then in the same frame a blast and a bounds read: both see the present.
+    Walk(2);
+    ASSERT_EQ(ShotAt(-30.f, 1.2f), "");
+    const Vec3 h = head->transform()->position();
+    std::vector<Collider*> found;
+    ASSERT_EQ(Physics::OverlapSphere(h + Vec3{0, 0.4f, 0}, 0.3f, found, 1 << kPartLayer), 1);
+    EXPECT_EQ(found[0]->gameObject(), head);
+    Walk(1);
+    ASSERT_EQ(ShotAt(-30.f, 1.2f), "");
+    Vec3 mn, mx;
+    chest->GetComponent<BoxCollider>()->GetBounds(&mn, &mx);
+    EXPECT_NEAR((mn.x + mx.x) * 0.5f, chest->transform()->position().x, 1e-4f);
+}
+
 TEST_F(DeferredKinematicTest, ABodyThatArrivesLandsOnTheFigureWhereItIsNow) {
     Walk(70);
     const Vec3 c = chest->transform()->position();

@@ -70,6 +70,11 @@ struct BodyState {
     // layer it meets listens for triggers): asleep, so Bullet's step does not re-bound it every
     // step; its pose is still written, its bounds wait until it can be heard again.
     bool deaf = false;
+    // Deferred: some solid members only moved and wait for a ray that could reach them (see
+    // PhysicsWorld::CatchUpReachable); `reach`: metres from the body's origin to the far side of
+    // its farthest member when last measured (0: not measured yet).
+    bool staleMembers = false;
+    float reach = 0.f;
     bool bulletStale = false;
     bool dynamic() const;
     bool moving() const;
@@ -127,6 +132,9 @@ struct ColliderState {
     // Disabled: out of the Bullet world, the layer lists and the query trees, but keeping its
     // shape and body so that enabling again allocates nothing.
     bool parked = false;
+    // A deferred body's member whose pose moved but whose frame and tree leaf were not redone
+    // (no ray could reach its body): rays skip it; every other query catches it up first.
+    bool stale = false;
 
     uint32_t meshVersion = ~0u;
     std::unique_ptr<btCollisionShape> shape;  // world-scaled, unscaled frame
@@ -181,7 +189,12 @@ public:
     // See Physics::ReserveSimulation.
     void Reserve(int bodies, int joints);
     void SyncAll();
-    void SyncMask(int mask);  // before a query
+    // Before a query. With `lazy` (rays), members of deferred bodies that only moved are left
+    // stale for CatchUpReachable; without, everything on the masked layers is current.
+    void SyncMask(int mask, bool lazy = false);
+    // Brings current the stale members of every body a ray from `o` along `d` (unit) for
+    // `maxDist` metres could reach, measuring their reach again.
+    void CatchUpReachable(eng::Vec3 o, eng::Vec3 d, float maxDist);
     // Cheap check that the collider's pose and shape fields did not change since its last sync;
     // `full` also looks at the layer, the trigger flag and meshes (the step's sync does).
     static bool Unchanged(const ColliderState* cs, bool full);
@@ -317,6 +330,7 @@ private:
         uint64_t epoch = ~0ull, frame = ~0ull;
     };
     LayerSynced layerSynced_[32];
+    uint32_t layersWithStale_ = 0;  // bit per layer holding stale members
     std::vector<std::unique_ptr<BodyState>> bodies_;
     std::vector<BodyState*> rigidOrder_;  // Rigid bodies, parents first
     bool rigidOrderDirty_ = false;
