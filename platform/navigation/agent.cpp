@@ -96,6 +96,30 @@ void WritePosition(eng::Transform* t, AgentState* st, Vec3 p, bool known) {
     st->stamp.Take(t);
 }
 
+// A step that ends inside the corridor's first polygon: Detour's surface move would come back
+// with the target itself and leave the corridor's polygons as they are, so only the height is
+// asked for. False (nothing changed) when the step leaves the polygon: the full move then.
+bool MoveInsideFirstPoly(AgentState* st, const float* np, const NavWorld& w) {
+    const dtPolyRef ref = st->corridor.getFirstPoly();
+    if (!ref || !w.mesh || !dtVisfinite(np)) return false;
+    const dtMeshTile* tile = nullptr;
+    const dtPoly* poly = nullptr;
+    if (dtStatusFailed(w.mesh->getTileAndPolyByRef(ref, &tile, &poly)) || poly->getType() != DT_POLYTYPE_GROUND)
+        return false;
+    float verts[DT_VERTS_PER_POLYGON * 3];
+    const int nv = poly->vertCount;
+    for (int i = 0; i < nv; ++i) dtVcopy(&verts[i * 3], &tile->verts[poly->verts[i] * 3]);
+    if (!dtPointInPolygon(np, verts, nv)) return false;
+    // The corridor keeps its position in an array of its own; the move writes it in place.
+    float* pos = const_cast<float*>(st->corridor.getPos());
+    float h = pos[1];
+    w.query->getPolyHeight(ref, np, &h);
+    pos[0] = np[0];
+    pos[1] = h;
+    pos[2] = np[2];
+    return true;
+}
+
 constexpr size_t kGridBuckets = 2048;
 
 size_t Bucket(int cx, int cz) { return (uint32_t(cx) * 73856093u ^ uint32_t(cz) * 19349663u) & (kGridBuckets - 1); }
@@ -387,7 +411,7 @@ void NavMeshAgent::Update() {
     if (step.SqrMagnitude() > 1e-12f) {
         float np[3];
         ToF(st->pos + step, np);
-        st->corridor.movePosition(np, w.query, w.Filter(areaMask));
+        if (!MoveInsideFirstPoly(st, np, w)) st->corridor.movePosition(np, w.query, w.Filter(areaMask));
         st->pos = FromF(st->corridor.getPos());
         moved = true;
     }
