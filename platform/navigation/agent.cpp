@@ -1,5 +1,6 @@
 // Navigation agents: corridor following (Detour's path corridor), braking, separation.
 #include <algorithm>
+#include <cstring>
 
 #include "platform/engine/log.h"
 #include "platform/engine/reflect.h"
@@ -96,6 +97,22 @@ void WritePosition(eng::Transform* t, AgentState* st, Vec3 p, bool known) {
     st->stamp.Take(t);
 }
 
+// Whether every vertex of the polygon and of its detail mesh stands at one height (bit for bit),
+// and that height: the surface height anywhere on such a polygon, since interpolating equal
+// heights gives them back exactly.
+bool FlatPolygon(const dtMeshTile* tile, const dtPoly* poly, float* y) {
+    if (!tile->detailMeshes || poly->vertCount == 0) return false;
+    const float h = tile->verts[poly->verts[0] * 3 + 1];
+    auto same = [h](float v) { return std::memcmp(&v, &h, sizeof v) == 0; };
+    for (int i = 1; i < poly->vertCount; ++i)
+        if (!same(tile->verts[poly->verts[i] * 3 + 1])) return false;
+    const dtPolyDetail& pd = tile->detailMeshes[poly - tile->polys];
+    for (unsigned k = 0; k < pd.vertCount; ++k)
+        if (!same(tile->detailVerts[(pd.vertBase + k) * 3 + 1])) return false;
+    *y = h;
+    return true;
+}
+
 // A step that ends inside the corridor's first polygon: Detour's surface move would come back
 // with the target itself and leave the corridor's polygons as they are, so only the height is
 // asked for. False (nothing changed) when the step leaves the polygon: the full move then.
@@ -112,8 +129,13 @@ bool MoveInsideFirstPoly(AgentState* st, const float* np, const NavWorld& w) {
     if (!dtPointInPolygon(np, verts, nv)) return false;
     // The corridor keeps its position in an array of its own; the move writes it in place.
     float* pos = const_cast<float*>(st->corridor.getPos());
+    if (st->heightRef != ref) {
+        st->heightRef = ref;
+        st->heightFlat = FlatPolygon(tile, poly, &st->heightY);
+    }
     float h = pos[1];
-    w.query->getPolyHeight(ref, np, &h);
+    if (st->heightFlat) h = st->heightY;
+    else w.query->getPolyHeight(ref, np, &h);
     pos[0] = np[0];
     pos[1] = h;
     pos[2] = np[2];
@@ -217,6 +239,7 @@ bool NavMeshAgent::Warp(Vec3 position) {
     if (!st) return false;
     NavWorld& w = NW();
     st->meshVersion = w.version;
+    st->heightRef = 0;
     st->hasPath = false;
     st->cornersStale = true;
     st->status = NavMeshPathStatus::PathInvalid;
