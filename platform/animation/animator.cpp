@@ -1028,13 +1028,13 @@ void Animator::Step(float dtIn) {
             const State& cur = L.states[size_t(r.current)];
             double t0 = r.time;
             r.prevTime = r.time;
-            (void)cur;
             r.time += double(dt) * RunRate(li, 0, r.current);
             bool inc = r.fresh;
             r.fresh = false;
             int curIdx = r.current;
             double t1 = r.time;
-            if (r.next < 0) FireEvents(layer, curIdx, t0, t1, inc);
+            // Most states raise nothing: no call for them.
+            if (r.next < 0 && (!cur.events.empty() || !events_.empty())) FireEvents(layer, curIdx, t0, t1, inc);
         }
         {
             LayerRun& r = runs_[li];
@@ -1045,7 +1045,8 @@ void Animator::Step(float dtIn) {
                 r.nextFresh = false;
                 int nextIdx = r.next;
                 double n1 = r.nextTime;
-                FireEvents(layer, nextIdx, n0, n1, inc);
+                if (!L.states[size_t(nextIdx)].events.empty() || !events_.empty())
+                    FireEvents(layer, nextIdx, n0, n1, inc);
             }
         }
         {
