@@ -1189,7 +1189,10 @@ void Animator::ApplyPose() {
         a.mask &= L.boneMask;
         if (!L.additive && w >= 1.f) wanted &= ~(a.mask & ~1u);
     }
-    Pose final;
+    // Reused: only the bones in its mask (and the hips offset) are ever read.
+    Pose& final = finalScratch_;
+    final.mask = 0;
+    final.hipsOffset = {};
     for (size_t li = 0; li < runs_.size(); ++li) {
         const Pose& a = layerPoses_[li];
         if (!a.mask) continue;

@@ -321,6 +321,7 @@ private:
     std::vector<Pose> layerPoses_;
     Pose fadeScratch_;
     mutable Pose blendScratch_;
+    Pose finalScratch_;
     std::vector<LayerRun> runs_;
     std::vector<Hook> hooks_;
     std::vector<Event> events_;

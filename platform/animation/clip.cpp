@@ -72,9 +72,9 @@ Quat Slerp(const Quat& a, Quat b, float t) {
 void Pose::BlendOver(const Pose& b, float w) {
     if (w <= 0.f || !b.mask) return;
     w = std::min(w, 1.f);
-    for (int i = 0; i < kBoneCount; ++i) {
-        if (!b.Has(i)) continue;
-        rot[i] = w >= 1.f ? b.rot[i] : Slerp(Has(i) ? rot[i] : Quat{}, b.rot[i], w);
+    for (uint32_t m = b.mask & ((1u << kBoneCount) - 1u); m; m &= m - 1) {
+        const size_t i = size_t(std::countr_zero(m));
+        rot[i] = w >= 1.f ? b.rot[i] : Slerp(Has(int(i)) ? rot[i] : Quat{}, b.rot[i], w);
     }
     if (b.Has(int(Bone::Hips))) hipsOffset = Vec3::LerpUnclamped(Has(0) ? hipsOffset : Vec3{}, b.hipsOffset, w);
     mask |= b.mask;
