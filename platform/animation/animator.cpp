@@ -501,8 +501,10 @@ void Animator::BuildMasks() {
         stateBase_[li] = uint32_t(stateMasks_.size());
         for (const State& st : L.states) {
             StateMasks m;
-            for (const Transition& t : st.transitions)
+            for (const Transition& t : st.transitions) {
                 if (!t.hasExitTime) m.cond |= ConditionBits(t);
+                m.exitTimes = m.exitTimes || t.hasExitTime;
+            }
             m.rate = ParamBit(st.speedParam) | ParamBit(st.blendParam) | ParamBit(st.blendX) | ParamBit(st.blendY);
             stateMasks_.push_back(m);
         }
@@ -1082,10 +1084,12 @@ void Animator::Step(float dtIn) {
         }
         if (!fire && r.next < 0) {
             const State& cur = L.states[size_t(r.current)];
-            const bool condKnown =
-                r.stateCur == r.current && !(r.stateDirty & stateMasks_[stateBase_[li] + uint32_t(r.current)].cond);
+            const StateMasks& sm = stateMasks_[stateBase_[li] + uint32_t(r.current)];
+            const bool condKnown = r.stateCur == r.current && !(r.stateDirty & sm.cond);
             r.stateDirty = 0;
-            for (const Transition& t : cur.transitions) {
+            const size_t scan = condKnown && !sm.exitTimes ? 0 : cur.transitions.size();
+            for (size_t ti = 0; ti < scan; ++ti) {
+                const Transition& t = cur.transitions[ti];
                 if (condKnown && !t.hasExitTime) continue;
                 if (t.hasExitTime) {
                     bool reached;

@@ -299,7 +299,10 @@ private:
     // transitions without exit time and what its rate reads.
     std::vector<uint64_t> anyMask_;
     std::vector<uint32_t> stateBase_;
-    struct StateMasks { uint64_t cond = 0, rate = 0; };
+    struct StateMasks {
+        uint64_t cond = 0, rate = 0;
+        bool exitTimes = false;  // some transition waits for an exit time
+    };
     std::vector<StateMasks> stateMasks_;
     // The pose each bone last got: the offset from rest and the transform's version after it,
     // so an unchanged bone nobody else touched costs a compare (valid while poseCached_).
