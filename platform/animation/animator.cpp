@@ -426,6 +426,8 @@ bool Animator::EnsureInit() {
         runs_.push_back(r);
     }
     layerPoses_.assign(runs_.size(), Pose{});
+    BuildMasks();
+    poseCached_ = false;
     // Room for the step's scratch lists up front: a soldier's first grenade or first blend must
     // not allocate in the middle of a fight.
     size_t blendMax = 0;
@@ -451,7 +453,7 @@ bool Animator::EnsureInit() {
 void Animator::ResetToEntry() {
     if (!EnsureInit()) return;
     for (size_t i = 0; i < values_.size() && i < bound_->parameters.size(); ++i)
-        values_[i] = bound_->parameters[i].defaultFloat;
+        SetValue(i, bound_->parameters[i].defaultFloat);
     std::fill(dampVel_.begin(), dampVel_.end(), 0.f);
     consumed_.clear();
     posedOnce_ = false;
@@ -462,6 +464,62 @@ void Animator::ResetToEntry() {
         runs_[i].fresh = true;
         Enter(int(i), runs_[i].current);
     }
+}
+
+void Animator::SetValue(size_t i, float v) {
+    float& cur = values_[i];
+    if (std::memcmp(&cur, &v, sizeof v) == 0) return;
+    cur = v;
+    const uint64_t bit = 1ull << (i & 63u);
+    for (LayerRun& r : runs_) {
+        r.anyDirty |= bit;
+        r.stateDirty |= bit;
+        r.rateDirty[0] |= bit;
+        r.rateDirty[1] |= bit;
+    }
+}
+
+namespace {
+uint64_t ParamBit(int p) { return p >= 0 ? 1ull << (unsigned(p) & 63u) : 0ull; }
+uint64_t ConditionBits(const Transition& t) {
+    uint64_t m = 0;
+    for (const Condition& c : t.conditions) m |= ParamBit(c.param);
+    return m;
+}
+}  // namespace
+
+void Animator::BuildMasks() {
+    anyMask_.assign(bound_->layers.size(), 0);
+    stateBase_.assign(bound_->layers.size(), 0);
+    stateMasks_.clear();
+    size_t states = 0;
+    for (const Layer& L : bound_->layers) states += L.states.size();
+    stateMasks_.reserve(states);
+    for (size_t li = 0; li < bound_->layers.size(); ++li) {
+        const Layer& L = bound_->layers[li];
+        for (const Transition& t : L.anyState) anyMask_[li] |= ConditionBits(t);
+        stateBase_[li] = uint32_t(stateMasks_.size());
+        for (const State& st : L.states) {
+            StateMasks m;
+            for (const Transition& t : st.transitions) {
+                if (!t.hasExitTime) m.cond |= ConditionBits(t);
+                m.exitTimes = m.exitTimes || t.hasExitTime;
+            }
+            m.rate = ParamBit(st.speedParam) | ParamBit(st.blendParam) | ParamBit(st.blendX) | ParamBit(st.blendY);
+            stateMasks_.push_back(m);
+        }
+    }
+}
+
+float Animator::RunRate(size_t li, int slot, int state) {
+    LayerRun& r = runs_[li];
+    const StateMasks& m = stateMasks_[stateBase_[li] + uint32_t(state)];
+    if (r.rateState[slot] != state || (r.rateDirty[slot] & m.rate)) {
+        r.rate[slot] = StateRate(bound_->layers[li].states[size_t(state)]);
+        r.rateState[slot] = state;
+    }
+    r.rateDirty[slot] = 0;
+    return r.rate[slot];
 }
 
 int Animator::Param(std::string_view name, ParamType want, const char* op) const {
@@ -497,7 +555,7 @@ int Animator::Param(std::string_view name, ParamType want, const char* op) const
 void Animator::SetFloat(std::string_view name, float v) {
     int i = Param(name, ParamType::Float, "SetFloat");
     if (i < 0) return;
-    values_[size_t(i)] = std::isfinite(v) ? v : 0.f;
+    SetValue(size_t(i), std::isfinite(v) ? v : 0.f);
     dampVel_[size_t(i)] = 0.f;
 }
 
@@ -506,27 +564,27 @@ void Animator::SetFloat(std::string_view name, float v, float dampTime, float de
     if (i < 0) return;
     if (!std::isfinite(v)) v = 0.f;
     if (dampTime <= 0.f || deltaTime <= 0.f) {
-        if (dampTime <= 0.f) values_[size_t(i)] = v;
+        if (dampTime <= 0.f) SetValue(size_t(i), v);
         return;
     }
-    values_[size_t(i)] = eng::mathf::SmoothDamp(values_[size_t(i)], v, dampVel_[size_t(i)], dampTime, deltaTime);
+    SetValue(size_t(i), eng::mathf::SmoothDamp(values_[size_t(i)], v, dampVel_[size_t(i)], dampTime, deltaTime));
 }
 
 void Animator::SetInteger(std::string_view name, int v) {
     int i = Param(name, ParamType::Int, "SetInteger");
-    if (i >= 0) values_[size_t(i)] = float(v);
+    if (i >= 0) SetValue(size_t(i), float(v));
 }
 void Animator::SetBool(std::string_view name, bool v) {
     int i = Param(name, ParamType::Bool, "SetBool");
-    if (i >= 0) values_[size_t(i)] = v ? 1.f : 0.f;
+    if (i >= 0) SetValue(size_t(i), v ? 1.f : 0.f);
 }
 void Animator::SetTrigger(std::string_view name) {
     int i = Param(name, ParamType::Trigger, "SetTrigger");
-    if (i >= 0) values_[size_t(i)] = 1.f;
+    if (i >= 0) SetValue(size_t(i), 1.f);
 }
 void Animator::ResetTrigger(std::string_view name) {
     int i = Param(name, ParamType::Trigger, "ResetTrigger");
-    if (i >= 0) values_[size_t(i)] = 0.f;
+    if (i >= 0) SetValue(size_t(i), 0.f);
 }
 float Animator::GetFloat(std::string_view name) const {
     int i = Param(name, ParamType::Float, "GetFloat");
@@ -972,24 +1030,25 @@ void Animator::Step(float dtIn) {
             const State& cur = L.states[size_t(r.current)];
             double t0 = r.time;
             r.prevTime = r.time;
-            r.time += double(dt) * StateRate(cur);
+            r.time += double(dt) * RunRate(li, 0, r.current);
             bool inc = r.fresh;
             r.fresh = false;
             int curIdx = r.current;
             double t1 = r.time;
-            if (r.next < 0) FireEvents(layer, curIdx, t0, t1, inc);
+            // Most states raise nothing: no call for them.
+            if (r.next < 0 && (!cur.events.empty() || !events_.empty())) FireEvents(layer, curIdx, t0, t1, inc);
         }
         {
             LayerRun& r = runs_[li];
             if (r.next >= 0) {
-                const State& nx = L.states[size_t(r.next)];
                 double n0 = r.nextTime;
-                r.nextTime += double(dt) * StateRate(nx);
+                r.nextTime += double(dt) * RunRate(li, 1, r.next);
                 bool inc = r.nextFresh;
                 r.nextFresh = false;
                 int nextIdx = r.next;
                 double n1 = r.nextTime;
-                FireEvents(layer, nextIdx, n0, n1, inc);
+                if (!L.states[size_t(nextIdx)].events.empty() || !events_.empty())
+                    FireEvents(layer, nextIdx, n0, n1, inc);
             }
         }
         {
@@ -1009,15 +1068,29 @@ void Animator::Step(float dtIn) {
         // Transitions: any state first (these may interrupt a fade), then the current state's.
         LayerRun& r = runs_[li];
         if (r.current < 0) continue;
+        // A scan that found nothing finds nothing again while its parameters and the states it
+        // excludes stay the same; only exit times then need a look.
         const Transition* fire = nullptr;
-        for (const Transition& t : L.anyState) {
-            if (!t.canTransitionToSelf && (t.to == r.current || t.to == r.next)) continue;
-            if (t.canTransitionToSelf && t.to == r.next) continue;
-            if (Check(t, r, -1)) { fire = &t; break; }
+        const bool anyKnown = r.anyCur == r.current && r.anyNext == r.next && !(r.anyDirty & anyMask_[li]);
+        r.anyDirty = 0;
+        if (!anyKnown) {
+            for (const Transition& t : L.anyState) {
+                if (!t.canTransitionToSelf && (t.to == r.current || t.to == r.next)) continue;
+                if (t.canTransitionToSelf && t.to == r.next) continue;
+                if (Check(t, r, -1)) { fire = &t; break; }
+            }
+            r.anyCur = fire ? -2 : r.current;
+            r.anyNext = fire ? -2 : r.next;
         }
         if (!fire && r.next < 0) {
             const State& cur = L.states[size_t(r.current)];
-            for (const Transition& t : cur.transitions) {
+            const StateMasks& sm = stateMasks_[stateBase_[li] + uint32_t(r.current)];
+            const bool condKnown = r.stateCur == r.current && !(r.stateDirty & sm.cond);
+            r.stateDirty = 0;
+            const size_t scan = condKnown && !sm.exitTimes ? 0 : cur.transitions.size();
+            for (size_t ti = 0; ti < scan; ++ti) {
+                const Transition& t = cur.transitions[ti];
+                if (condKnown && !t.hasExitTime) continue;
                 if (t.hasExitTime) {
                     bool reached;
                     if (cur.Loops() && t.exitTime < 1.f)
@@ -1029,6 +1102,7 @@ void Animator::Step(float dtIn) {
                 }
                 if (Check(t, r, r.current)) { fire = &t; break; }
             }
+            r.stateCur = fire ? -2 : r.current;
         }
         if (fire) {
             const Transition& t = *fire;  // controller data: lives as long as the asset
@@ -1037,7 +1111,7 @@ void Animator::Step(float dtIn) {
             StartFade(layer, t.to, seconds, t.offset);
         }
     }
-    for (int p : consumed_) values_[size_t(p)] = 0.f;
+    for (int p : consumed_) SetValue(size_t(p), 0.f);
     consumed_.clear();
     --depth_;
     if (applyPose && (poseDue_ || !posedOnce_)) {
@@ -1049,6 +1123,7 @@ void Animator::Step(float dtIn) {
 void Animator::Rebind() {
     bonesBound_ = true;
     posedOnce_ = false;
+    poseCached_ = false;
     int found = 0;
     for (int i = 0; i < kBoneCount; ++i) bones_[size_t(i)] = nullptr;
     if (!gameObject()) return;
@@ -1118,7 +1193,10 @@ void Animator::ApplyPose() {
         a.mask &= L.boneMask;
         if (!L.additive && w >= 1.f) wanted &= ~(a.mask & ~1u);
     }
-    Pose final;
+    // Reused: only the bones in its mask (and the hips offset) are ever read.
+    Pose& final = finalScratch_;
+    final.mask = 0;
+    final.hipsOffset = {};
     for (size_t li = 0; li < runs_.size(); ++li) {
         const Pose& a = layerPoses_[li];
         if (!a.mask) continue;
@@ -1139,17 +1217,29 @@ void Animator::ApplyPose() {
     // Only bones whose value changes are written: a write bumps the transform's version, and
     // physics re-syncs every collider riding a bone whose version moved. Compared with what the
     // transform holds now (setLocalRotation stores the normalised value), so a bone someone else
-    // moved is still put back.
+    // moved is still put back. A bone given the same offset as last time whose version has not
+    // moved since holds exactly that already: nothing to work out.
+    const bool cached = poseCached_;
     for (int i = 0; i < kBoneCount; ++i) {
         eng::Transform* t = bone[i];
         if (!t) continue;
-        Quat q = restRot_[size_t(i)] * (final.Has(i) ? final.rot[size_t(i)] : Quat{});
+        const Quat off = final.Has(i) ? final.rot[size_t(i)] : Quat{};
+        const bool hips = i == int(Bone::Hips);
+        const Vec3 hipsOff = hips && final.Has(0) ? final.hipsOffset : Vec3{};
+        if (cached && t->version() == lastVersion_[size_t(i)] && SameBits(off, lastOffset_[size_t(i)]) &&
+            (!hips || SameBits(hipsOff, lastHips_)))
+            continue;
+        Quat q = restRot_[size_t(i)] * off;
         if (!SameBits(q.Normalized(), t->localRotation())) t->setLocalRotation(q);
-        if (i == int(Bone::Hips)) {
-            Vec3 p = restHips_ + (final.Has(0) ? final.hipsOffset : Vec3{});
+        if (hips) {
+            Vec3 p = restHips_ + hipsOff;
             if (!SameBits(p, t->localPosition())) t->setLocalPosition(p);
+            lastHips_ = hipsOff;
         }
+        lastOffset_[size_t(i)] = off;
+        lastVersion_[size_t(i)] = t->version();
     }
+    poseCached_ = true;
 }
 
 void Animator::Awake() { EnsureInit(); }

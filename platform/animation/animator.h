@@ -235,6 +235,17 @@ private:
         double fadeElapsed = 0.0; // seconds
         double fadeDuration = 0.0;
         float weight = 1.f;
+        // What the last scans found, so a step skips what cannot have changed. The dirty words
+        // collect the parameters written since (bit = index % 64); all set means "scan".
+        uint64_t anyDirty = ~0ull;   // any-state transitions found none at anyCur / anyNext
+        uint64_t stateDirty = ~0ull; // stateCur's transitions without exit time found none
+        int anyCur = -2, anyNext = -2;
+        int stateCur = -2;
+        // StateRate of current [0] and next [1], valid while rateState matches and no parameter
+        // it reads changed.
+        uint64_t rateDirty[2] = {~0ull, ~0ull};
+        int rateState[2] = {-1, -1};
+        float rate[2] = {0.f, 0.f};
     };
     struct Hook {
         int id;
@@ -273,10 +284,32 @@ private:
     void FireEvents(int layer, int state, double t0, double t1, bool inclusive);
     void Deliver(const std::string& name);
     float StateRate(const State& s) const;  // normalized time per second
+    // StateRate of `state` in layer li, cached in the run's slot (0 current, 1 next).
+    float RunRate(size_t li, int slot, int state);
+    // Every parameter write goes here: it marks what the cached scans and rates read.
+    void SetValue(size_t i, float v);
+    void BuildMasks();
     // Samples the bones in `bones` only (see AnimationClip::Sample with a bone set).
     void SampleState(const State& s, float t, Pose& out, uint32_t bones) const;
     void ApplyPose();
     bool PoseDueThisFrame() const;
+
+    // Parameters each cached result reads (bit = index % 64), made at bind: per layer its
+    // any-state transitions; per state (at stateBase_[layer] + index) the conditions of its
+    // transitions without exit time and what its rate reads.
+    std::vector<uint64_t> anyMask_;
+    std::vector<uint32_t> stateBase_;
+    struct StateMasks {
+        uint64_t cond = 0, rate = 0;
+        bool exitTimes = false;  // some transition waits for an exit time
+    };
+    std::vector<StateMasks> stateMasks_;
+    // The pose each bone last got: the offset from rest and the transform's version after it,
+    // so an unchanged bone nobody else touched costs a compare (valid while poseCached_).
+    std::array<eng::Quat, kBoneCount> lastOffset_{};
+    std::array<uint32_t, kBoneCount> lastVersion_{};
+    eng::Vec3 lastHips_{};
+    bool poseCached_ = false;
 
     bool poseDue_ = true;      // false while Update skips this frame's pose (see SetViewPoint)
     bool posedOnce_ = false;   // the first pose after binding is never skipped
@@ -291,6 +324,7 @@ private:
     std::vector<Pose> layerPoses_;
     Pose fadeScratch_;
     mutable Pose blendScratch_;
+    Pose finalScratch_;
     std::vector<LayerRun> runs_;
     std::vector<Hook> hooks_;
     std::vector<Event> events_;

@@ -72,9 +72,9 @@ Quat Slerp(const Quat& a, Quat b, float t) {
 void Pose::BlendOver(const Pose& b, float w) {
     if (w <= 0.f || !b.mask) return;
     w = std::min(w, 1.f);
-    for (int i = 0; i < kBoneCount; ++i) {
-        if (!b.Has(i)) continue;
-        rot[i] = w >= 1.f ? b.rot[i] : Slerp(Has(i) ? rot[i] : Quat{}, b.rot[i], w);
+    for (uint32_t m = b.mask & ((1u << kBoneCount) - 1u); m; m &= m - 1) {
+        const size_t i = size_t(std::countr_zero(m));
+        rot[i] = w >= 1.f ? b.rot[i] : Slerp(Has(int(i)) ? rot[i] : Quat{}, b.rot[i], w);
     }
     if (b.Has(int(Bone::Hips))) hipsOffset = Vec3::LerpUnclamped(Has(0) ? hipsOffset : Vec3{}, b.hipsOffset, w);
     mask |= b.mask;
@@ -148,6 +148,7 @@ constexpr uint32_t kMaxSteps = 64;
 void Channel::Prepare() {
     rotSpans.clear();
     rotTable.clear();
+    constant = false;
     if (keys.empty()) return;
     rotSpans.reserve(keys.size() - 1);
     std::vector<Quat> sub;
@@ -183,13 +184,23 @@ void Channel::Prepare() {
     }
     // Held past the ends: the key's own rotation, as Quat::Euler gives it.
     rotTable.push_back(Quat::Euler(keys.back().second));
+    constant = true;
+    for (const auto& k : keys) constant = constant && SameBits(k.second, keys.front().second);
 }
 
 Quat Channel::SampleRotation(float u) const {
     if (!Prepared()) return Quat::Euler(Sample(u));
+    if (constant) return rotTable.front();
     if (!(u > keys.front().first)) return rotTable.front();  // also NaN
     if (u >= keys.back().first) return rotTable.back();
-    for (size_t i = 1; i < keys.size(); ++i) {
+    // The first key at or after u: guessed from the spacing (keys are mostly evenly spread),
+    // then walked to.
+    const size_t n = keys.size();
+    const float f0 = keys.front().first, span0 = keys.back().first - f0;
+    size_t g = 1 + size_t(std::clamp((u - f0) / span0 * float(n - 1), 0.f, float(n - 2)));
+    while (g > 1 && u <= keys[g - 1].first) --g;
+    while (g + 1 < n && u > keys[g].first) ++g;
+    for (size_t i = g; i < n; ++i) {
         if (u > keys[i].first) continue;
         const Span& sp = rotSpans[i - 1];
         if (sp.steps == 0) return rotTable[sp.first];

@@ -63,6 +63,7 @@ struct Channel {
     };
     std::vector<Span> rotSpans;       // built by Prepare: keys.size() - 1 entries
     std::vector<eng::Quat> rotTable;  // built by Prepare; the last entry is the last key's rotation
+    bool constant = false;            // built by Prepare: every key the same (a held pose)
 
     eng::Vec3 Sample(float u) const;  // Euler degrees, eased
     // The rotation at u: from the table when prepared, else Quat::Euler(Sample(u)). The result

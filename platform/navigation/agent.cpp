@@ -1,5 +1,6 @@
 // Navigation agents: corridor following (Detour's path corridor), braking, separation.
 #include <algorithm>
+#include <cstring>
 
 #include "platform/engine/log.h"
 #include "platform/engine/reflect.h"
@@ -94,6 +95,51 @@ void WritePosition(eng::Transform* t, AgentState* st, Vec3 p, bool known) {
     st->lastTarget = p;
     st->lastWritten = t->position();
     st->stamp.Take(t);
+}
+
+// Whether every vertex of the polygon and of its detail mesh stands at one height (bit for bit),
+// and that height: the surface height anywhere on such a polygon, since interpolating equal
+// heights gives them back exactly.
+bool FlatPolygon(const dtMeshTile* tile, const dtPoly* poly, float* y) {
+    if (!tile->detailMeshes || poly->vertCount == 0) return false;
+    const float h = tile->verts[poly->verts[0] * 3 + 1];
+    auto same = [h](float v) { return std::memcmp(&v, &h, sizeof v) == 0; };
+    for (int i = 1; i < poly->vertCount; ++i)
+        if (!same(tile->verts[poly->verts[i] * 3 + 1])) return false;
+    const dtPolyDetail& pd = tile->detailMeshes[poly - tile->polys];
+    for (unsigned k = 0; k < pd.vertCount; ++k)
+        if (!same(tile->detailVerts[(pd.vertBase + k) * 3 + 1])) return false;
+    *y = h;
+    return true;
+}
+
+// A step that ends inside the corridor's first polygon: Detour's surface move would come back
+// with the target itself and leave the corridor's polygons as they are, so only the height is
+// asked for. False (nothing changed) when the step leaves the polygon: the full move then.
+bool MoveInsideFirstPoly(AgentState* st, const float* np, const NavWorld& w) {
+    const dtPolyRef ref = st->corridor.getFirstPoly();
+    if (!ref || !w.mesh || !dtVisfinite(np)) return false;
+    const dtMeshTile* tile = nullptr;
+    const dtPoly* poly = nullptr;
+    if (dtStatusFailed(w.mesh->getTileAndPolyByRef(ref, &tile, &poly)) || poly->getType() != DT_POLYTYPE_GROUND)
+        return false;
+    float verts[DT_VERTS_PER_POLYGON * 3];
+    const int nv = poly->vertCount;
+    for (int i = 0; i < nv; ++i) dtVcopy(&verts[i * 3], &tile->verts[poly->verts[i] * 3]);
+    if (!dtPointInPolygon(np, verts, nv)) return false;
+    // The corridor keeps its position in an array of its own; the move writes it in place.
+    float* pos = const_cast<float*>(st->corridor.getPos());
+    if (st->heightRef != ref) {
+        st->heightRef = ref;
+        st->heightFlat = FlatPolygon(tile, poly, &st->heightY);
+    }
+    float h = pos[1];
+    if (st->heightFlat) h = st->heightY;
+    else w.query->getPolyHeight(ref, np, &h);
+    pos[0] = np[0];
+    pos[1] = h;
+    pos[2] = np[2];
+    return true;
 }
 
 constexpr size_t kGridBuckets = 2048;
@@ -193,6 +239,7 @@ bool NavMeshAgent::Warp(Vec3 position) {
     if (!st) return false;
     NavWorld& w = NW();
     st->meshVersion = w.version;
+    st->heightRef = 0;
     st->hasPath = false;
     st->cornersStale = true;
     st->status = NavMeshPathStatus::PathInvalid;
@@ -387,7 +434,7 @@ void NavMeshAgent::Update() {
     if (step.SqrMagnitude() > 1e-12f) {
         float np[3];
         ToF(st->pos + step, np);
-        st->corridor.movePosition(np, w.query, w.Filter(areaMask));
+        if (!MoveInsideFirstPoly(st, np, w)) st->corridor.movePosition(np, w.query, w.Filter(areaMask));
         st->pos = FromF(st->corridor.getPos());
         moved = true;
     }

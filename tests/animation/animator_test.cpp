@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <functional>
 
 #include "platform/animation/animator.h"
 #include "platform/animation/register.h"
@@ -120,6 +121,71 @@ TEST_F(AnimatorTest, AllConditionsMustHold) {
     a->SetFloat("Speed", 2.f);
     a->Step(kDt);
     EXPECT_EQ(a->GetCurrentStateInfo().name, "Walk");
+}
+
+// Steps skip the transition checks whose parameters and states have not changed since they last
+// found nothing: every change must still be seen on the step after it, however long it was quiet.
+TEST_F(AnimatorTest, TransitionsSeeEveryChangeAfterQuietSteps) {
+    AnimatorController* c = Make(R"({
+      "parameters": [{"name": "Aim", "type": "bool"}, {"name": "Run", "type": "bool"},
+                     {"name": "Speed", "type": "float"}],
+      "layers": [{"name": "Base", "default": "Idle",
+        "anyState": [{"to": "Pose", "conditions": [{"parameter": "Aim", "mode": "true"}], "duration": 0}],
+        "states": [
+          {"name": "Idle", "clip": "idle", "transitions": [
+             {"to": "Walk", "duration": 0, "conditions": [{"parameter": "Run", "mode": "true"},
+                                                          {"parameter": "Speed", "mode": "greater", "value": 1}]}]},
+          {"name": "Walk", "clip": "walk"},
+          {"name": "Pose", "clip": "aim_rifle"}]}]
+    })", "quiet");
+    struct Case {
+        const char* what;
+        std::function<void(Animator*)> run;
+        const char* state;  // after run and one more step
+    } cases[] = {
+        {"a float over its threshold", [&](Animator* a) {
+             a->SetBool("Run", true);
+             Steps(a, 30);
+             a->SetFloat("Speed", 2.f);
+         }, "Walk"},
+        {"a change made while fading away, back in the state", [&](Animator* a) {
+             a->SetBool("Run", true);
+             Steps(a, 5);
+             a->CrossFadeInFixedTime("Walk", 1.f);
+             Steps(a, 5);
+             a->SetFloat("Speed", 2.f);
+             a->Play("Idle");
+         }, "Walk"},
+        {"an any-state transition that its own state held back", [&](Animator* a) {
+             a->SetBool("Aim", true);
+             Steps(a, 10);
+             a->Play("Idle");
+         }, "Pose"},
+        {"the same value written again", [&](Animator* a) {
+             a->SetBool("Run", true);
+             Steps(a, 10);
+             a->SetBool("Run", true);
+             a->SetFloat("Speed", 0.f);
+         }, "Idle"},
+    };
+    for (const Case& k : cases) {
+        Animator* a = Figure(c);
+        k.run(a);
+        a->Step(kDt);
+        EXPECT_EQ(a->GetCurrentStateInfo().name, k.state) << k.what;
+    }
+    // A damped float creeping over the threshold: the switch comes on the first step after it.
+    Animator* a = Figure(c);
+    a->SetBool("Run", true);
+    int over = -1, walked = -1;
+    for (int i = 0; i < 120 && walked < 0; ++i) {
+        a->SetFloat("Speed", 3.f, 0.5f, kDt);
+        if (over < 0 && a->GetFloat("Speed") > 1.f) over = i;
+        a->Step(kDt);
+        if (a->GetCurrentStateInfo().name == "Walk") walked = i;
+    }
+    EXPECT_GT(over, 5);
+    EXPECT_EQ(walked, over);
 }
 
 TEST_F(AnimatorTest, CrossFadeTimes) {

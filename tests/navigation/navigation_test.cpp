@@ -1,6 +1,7 @@
 // Navigation: baking, sampling, paths, agents and the bake cache.
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <filesystem>
 #include <fstream>
 
@@ -169,6 +170,35 @@ TEST_F(NavTest, AgentReachesItsDestinationAndStopsAtTheStoppingDistance) {
     a->ResetPath();
     EXPECT_FALSE(a->hasPath());
     EXPECT_EQ(a->remainingDistance(), 0);
+}
+
+// Flat polygons give their height without asking Detour, the others ask it. Walked from the
+// floor up a ramp onto a raised block, the agent stands on the surface all the way (to within
+// the bake's voxels).
+TEST_F(NavTest, AnAgentFollowsTheSurfaceOverFloorRampAndTop) {
+    Geometry g;
+    g.AddBox({0, -0.5f, 0}, {30, 1, 30});
+    g.AddBox({7, 1, 0}, {4, 2, 6});  // top at y = 2 from x = 5 to 9
+    // Up from the floor at x = -5 to the block's top at x = 5 (about 11 degrees).
+    g.AddTriangle({-5, 0, -3}, {5, 2, 3}, {5, 2, -3});
+    g.AddTriangle({-5, 0, -3}, {-5, 0, 3}, {5, 2, 3});
+    std::string err;
+    ASSERT_TRUE(NavMesh::Build(g, Small(), &err)) << err;
+    auto surface = [](float x) { return x <= -5 ? 0.f : x >= 5 ? 2.f : (x + 5) * 0.2f; };
+    NavMeshAgent* a = Agent({-13, 0, -13});  // from the far corner, over several floor polygons
+    a->speed = 3;
+    ASSERT_TRUE(a->SetDestination({8, 2, 0}));
+    float worst = 0, highest = 0;
+    for (int i = 0; i < 60 * 12 && a->remainingDistance() > 0.05f; ++i) {
+        Frames(1);
+        Vec3 p = a->transform()->position();
+        if (std::fabs(p.z) < 2.5f || p.x < -6) worst = std::max(worst, std::fabs(p.y - surface(p.x)));
+        highest = std::max(highest, p.y);
+    }
+    EXPECT_LT(a->remainingDistance(), 0.05f);
+    // The baked surface stands up to a couple of voxels above the geometry.
+    EXPECT_NEAR(highest, 2.f, 0.3f);
+    EXPECT_LT(worst, 0.3f);
 }
 
 // A pooled soldier's agent: switched off mid-walk and on again elsewhere, it starts afresh (no

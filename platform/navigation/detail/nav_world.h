@@ -41,6 +41,10 @@ struct AgentRun {
     Vec3 cornersFrom{};
     dtPolyRef cornersPoly = 0;
     float cornersTail = 0;  // from corner 0 along the others (and on to dest when cut short)
+    // The polygon the agent last stood on, and its height when it is flat (see FlatPolygon).
+    dtPolyRef heightRef = 0;
+    bool heightFlat = false;
+    float heightY = 0;
 
     // Transform writes: the object as we last left it. While `stamp` matches, its position is
     // exactly lastWritten and (when facingSettled) its rotation is the one we turned it to,
