@@ -21,10 +21,10 @@ class ObjectTable {
 public:
     static Handle Add(Object* o);
     static void Remove(Handle h);
+    // Inline and without the table's function-local guard: every Ref read comes through here.
     static Object* Get(Handle h) {
-        auto& s = slots();
-        if (h.index == 0 || h.index >= s.size()) return nullptr;
-        const Slot& sl = s[h.index];
+        if (h.index == 0 || h.index >= size_) return nullptr;
+        const Slot& sl = data_[h.index];
         return sl.gen == h.gen ? sl.ptr : nullptr;
     }
     static size_t LiveCount();
@@ -37,6 +37,10 @@ private:
     };
     static std::vector<Slot>& slots();
     static uint32_t& freeHead();
+    // The table's storage as Get reads it, set after every change to the table (constant
+    // initialised, so handles read before any object exists see an empty table).
+    static inline const Slot* data_ = nullptr;
+    static inline size_t size_ = 0;
 };
 
 // A reference that goes empty when its object is destroyed. Copyable, no ownership.

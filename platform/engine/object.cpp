@@ -28,6 +28,8 @@ Handle ObjectTable::Add(Object* o) {
         s.push_back({});
     }
     s[idx].ptr = o;
+    data_ = s.data();
+    size_ = s.size();
     return {idx, s[idx].gen};
 }
 void ObjectTable::Remove(Handle h) {
