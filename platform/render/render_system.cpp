@@ -368,6 +368,9 @@ void RenderSystem::Render() {
     if (!window_) return;
     const bool first = gpu_ && gpu_->frames == 0;
     if (first) eng::StartupClock::Mark("first frame updated");
+    // The frame before reaches the screen only now: the software rasteriser finished it while
+    // this frame's simulation ran (its swap waits for the last pixel; a GPU's would not).
+    PresentPending();
     DrawFrame();
     if (first) eng::StartupClock::Mark("first frame drawn");
     if (!pendingShot_.empty()) {
@@ -376,9 +379,26 @@ void RenderSystem::Render() {
         if (ReadPixels(w, h, px)) WritePng(pendingShot_, w, h, px);
         pendingShot_.clear();
     }
-    window_->Present();
+    // Low presents at once: its frames are short, and the mini map's refresh every third frame
+    // would land in the next frame's simulation and make the frames uneven.
+    if (first || QualityLevel() == 0) {
+        window_->Present();  // the first frame: nothing to overlap it with, the start-up waits for it
+    } else {
+        glFlush();  // the rasteriser starts on it now
+        presentDue_ = true;
+    }
     if (first) eng::StartupClock::Mark("first frame swapped");
 }
+
+void RenderSystem::PresentPending() {
+    if (!presentDue_ || !window_) return;
+    presentDue_ = false;
+    window_->Present();
+}
+
+// A scene switch may take a while (a level is built): the last frame drawn (a loading screen)
+// shows during it, not after.
+void RenderSystem::SceneUnloading() { PresentPending(); }
 
 bool RenderSystem::ReadPixels(int& w, int& h, std::vector<uint8_t>& rgba) {
     if (!window_) return false;
@@ -520,8 +540,11 @@ static void EnsureShadowMap(RenderSystem::Gpu& g, int size) {
     glTexImage2D(GL_TEXTURE_2D, 0, GL_DEPTH_COMPONENT24, size, size, 0, GL_DEPTH_COMPONENT, GL_FLOAT, nullptr);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+    // Outside the map reads as lit: the border is the far plane's depth.
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_BORDER);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_BORDER);
+    const float border[4] = {1.f, 1.f, 1.f, 1.f};
+    glTexParameterfv(GL_TEXTURE_2D, GL_TEXTURE_BORDER_COLOR, border);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_COMPARE_MODE, GL_COMPARE_REF_TO_TEXTURE);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_COMPARE_FUNC, GL_LEQUAL);
     glBindFramebuffer(GL_FRAMEBUFFER, g.shadowFbo);
