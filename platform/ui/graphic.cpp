@@ -215,6 +215,18 @@ void Image::Populate(MeshBuilder& mb, const Rect& rect) const {
         return;
     }
     UVRect uv = UVOf(s);
+    // A sprite with see-through margins (a round button) is drawn as the polygon around what
+    // shows: the same image, fewer pixels blended.
+    const std::vector<Vec2>* outline = s && type == ImageType::Simple ? &s->Outline() : nullptr;
+    if (outline && outline->size() >= 3) {
+        const Vec2 lo = r.min(), hi = r.max();
+        const uint32_t first = uint32_t(mb.verts.size());
+        for (Vec2 q : *outline)
+            mb.AddVertex({lo.x + q.x * (hi.x - lo.x), hi.y - q.y * (hi.y - lo.y)}, uv.u0 + q.x * (uv.u1 - uv.u0),
+                         uv.v0 + q.y * (uv.v1 - uv.v0), c);
+        for (uint32_t k = 1; k + 1 < uint32_t(outline->size()); ++k) mb.AddTriangle(first, first + k, first + k + 1);
+        return;
+    }
     mb.Quad(r.min(), r.max(), uv.u0, uv.v0, uv.u1, uv.v1, c);
 }
 
