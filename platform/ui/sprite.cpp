@@ -45,7 +45,7 @@ const std::vector<eng::Vec2>& Sprite::Outline() const {
         const int ix = int(x), iy = int(y), iw = int(width), ih = int(height);
         const bool whole = float(ix) == x && float(iy) == y && float(iw) == width && float(ih) == height;
         if (whole && iy + ih <= t->height && t->rgba.size() >= size_t(t->width) * size_t(t->height) * 4)
-            outline_ = OpaqueOutline(t->rgba.data(), t->width, ix, iy, iw, ih);
+            outline_ = OpaqueOutline(t->rgba.data(), t->width, ix, iy, iw, ih, 8);
     }
     return outline_;
 }
