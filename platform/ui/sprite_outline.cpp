@@ -58,7 +58,7 @@ std::vector<Vec2> OpaqueOutline(const uint8_t* rgba, int width, int x0, int y0, 
     // The region's box cut by a supporting line of those points in each direction.
     std::vector<Vec2> poly = {{0, 0}, {float(w), 0}, {float(w), float(h)}, {0, float(h)}};
     for (int k = 0; k < sides && poly.size() >= 3; ++k) {
-        const float a = 2.f * float(M_PI) * float(k) / float(sides);
+        const float a = 6.2831853f * float(k) / float(sides);
         const Vec2 d{std::cos(a), std::sin(a)};
         float limit = -1e30f;
         for (Vec2 p : pts) limit = std::max(limit, p.x * d.x + p.y * d.y);
