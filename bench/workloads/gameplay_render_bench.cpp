@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
+#include <ctime>
 #include <vector>
 
 #include <nlohmann/json.hpp>
@@ -35,6 +36,13 @@ int PresetLevel(const std::string& preset) {
     if (preset == "low") return 0;
     if (preset == "high") return 2;
     return 1;
+}
+
+// CPU time of every thread of the process (the software renderer's workers too), in ms.
+double ProcessCpuMs() {
+    timespec ts{};
+    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &ts);
+    return double(ts.tv_sec) * 1e3 + double(ts.tv_nsec) * 1e-6;
 }
 
 }  // namespace
@@ -85,7 +93,7 @@ int RunGameplayRenderBench(const BenchArgs& args) {
 
     std::vector<double> ms;
     ms.reserve(size_t(frames));
-    double draws = 0, tris = 0, changes = 0;
+    double draws = 0, tris = 0, changes = 0, cpu = 0;
     int maxDraws = 0, fightFrames = 0, skipped = 0, briefingPressed = 0;
     using clock = std::chrono::steady_clock;
     // Long enough for the briefing to slide in and out, then the counted fight.
@@ -102,9 +110,11 @@ int RunGameplayRenderBench(const BenchArgs& args) {
             }
         }
         const bool fight = fighting();
+        const double c0 = ProcessCpuMs();
         auto t0 = clock::now();
         world.Step(1.f / 60.f);
         auto t1 = clock::now();
+        const double c1 = ProcessCpuMs();
         if (rs->window() && rs->window()->quitRequested()) break;
         if (!fight) {
             ++skipped;
@@ -114,6 +124,7 @@ int RunGameplayRenderBench(const BenchArgs& args) {
         // A picture of the fight a second into the count (saved after the next frame is drawn).
         if (!args.screenshot.empty() && ms.size() == 60) rs->RequestScreenshot(args.screenshot);
         ms.push_back(std::chrono::duration<double, std::milli>(t1 - t0).count());
+        cpu += c1 - c0;
         const render::FrameStats& st = rs->lastFrame();
         draws += st.drawCalls;
         tris += st.triangles;
@@ -143,10 +154,13 @@ int RunGameplayRenderBench(const BenchArgs& args) {
     j["draw_calls_max"] = maxDraws;
     j["triangles_mean"] = tris / n;
     j["state_changes_mean"] = changes / n;
+    j["cpu_ms_mean"] = cpu / n;  // all threads: the game's and the software renderer's
     std::printf("render-gameplay (%s): %s, %d enemies (%d alive at the end), %zu fight frames, median %.2f ms "
-                "(%.1f fps), p95 %.2f ms, max %.2f ms; per frame %.0f draw calls, %.0f triangles, %.0f state changes\n",
+                "(%.1f fps), p95 %.2f ms, max %.2f ms; per frame %.0f draw calls, %.0f triangles, %.0f state changes, "
+                "%.2f ms of CPU (all threads)\n",
                 preset.c_str(), j["renderer"].get<std::string>().c_str(), enemies, alive, ms.size(), median,
-                median > 0 ? 1000.0 / median : 0.0, p95, j["max_ms"].get<double>(), draws / n, tris / n, changes / n);
+                median > 0 ? 1000.0 / median : 0.0, p95, j["max_ms"].get<double>(), draws / n, tris / n, changes / n,
+                cpu / n);
     if (!WriteReport(j, args.report, "render-gameplay bench")) return 1;
     if (args.window && !rs->hasGL()) {
         eng::Log::Error("render-gameplay bench: no window could be opened (is DISPLAY set?)");

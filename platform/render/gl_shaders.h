@@ -47,9 +47,10 @@ out vec3 vEye;
 #endif
 #if defined(SHADOW1) || defined(SHADOW4)
 uniform mat4 uLightVP;
-out vec3 vAmb;
-out float vNdl;
-out vec3 vLight;  // shadow-map coordinates; outside 0..1 reads as lit
+uniform float uShadowStrength;
+uniform float uShadowTexel;
+out vec3 vDirect;  // the part of the colour the shadow takes away; vColor.rgb is the rest
+out vec3 vLight;   // shadow-map coordinates, depth biased; outside the map reads as lit
 #endif
 void main() {
     vec4 w = iModel * vec4(aPos, 1.0);
@@ -59,11 +60,16 @@ void main() {
     vec4 c = aColor * iColor;
     bool unlit = iParams.x > 0.5;
 #if defined(SHADOW1) || defined(SHADOW4)
-    vColor = c;
-    vAmb = unlit ? vec3(1.0) : amb;
-    vNdl = unlit ? 0.0 : ndl;
+    // Lit colour = c * (amb + sun * ndl * mix(1, s, strength)) with s the shadow lookup: split
+    // into what does not depend on s and what is multiplied by it, so a pixel only adds.
+    vec3 sun = unlit ? vec3(0.0) : c.rgb * uLightColor * ndl;
+    vColor = vec4(unlit ? c.rgb : c.rgb * amb + sun * (1.0 - uShadowStrength), c.a);
+    vDirect = sun * uShadowStrength;
     vec4 l = uLightVP * w;
     vLight = (unlit || iParams.y < 0.5) ? vec3(-1.0) : l.xyz / l.w * 0.5 + 0.5;
+    // Slope-scaled bias: more where the sun grazes the surface (linear across the triangle, as
+    // the cosine it is made from would be).
+    vLight.z -= uShadowTexel * (1.5 + 2.0 * (1.0 - ndl));
 #else
     vColor = vec4(unlit ? c.rgb : c.rgb * (amb + uLightColor * ndl), c.a);
 #endif
@@ -89,44 +95,43 @@ uniform vec3 uFogColor;
 uniform float uFogDensitySq;  // density squared: exp(-(d * density)^2) without a square root
 #endif
 #if defined(SHADOW1) || defined(SHADOW4)
-in vec3 vAmb;
-in float vNdl;
+in vec3 vDirect;
 in vec3 vLight;
-uniform sampler2DShadow uShadow;
-uniform vec3 uLightColor;
-uniform float uShadowStrength;
+uniform sampler2DShadow uShadow;  // outside its edges the border reads as lit
 uniform float uShadowTexel;
-float Shadow(float ndl) {
-    if (vLight.x <= 0.0 || vLight.x >= 1.0 || vLight.y <= 0.0 || vLight.y >= 1.0 || vLight.z >= 1.0) return 1.0;
-    float z = vLight.z - uShadowTexel * (1.5 + 2.0 * (1.0 - ndl));
+// 1 lit, 0 in shadow; beyond the map's far side reads as lit too. No branches: the software
+// rasteriser would work out both sides for every pixel anyway.
+float Lit() {
 #ifdef SHADOW4
     float o = uShadowTexel * 0.75;
-    float s = 0.25 * (texture(uShadow, vec3(vLight.xy + vec2(-o, -o), z)) +
-                      texture(uShadow, vec3(vLight.xy + vec2( o, -o), z)) +
-                      texture(uShadow, vec3(vLight.xy + vec2(-o,  o), z)) +
-                      texture(uShadow, vec3(vLight.xy + vec2( o,  o), z)));
+    float s = 0.25 * (texture(uShadow, vec3(vLight.xy + vec2(-o, -o), vLight.z)) +
+                      texture(uShadow, vec3(vLight.xy + vec2( o, -o), vLight.z)) +
+                      texture(uShadow, vec3(vLight.xy + vec2(-o,  o), vLight.z)) +
+                      texture(uShadow, vec3(vLight.xy + vec2( o,  o), vLight.z)));
 #else
-    float s = texture(uShadow, vec3(vLight.xy, z));
+    float s = texture(uShadow, vLight);
 #endif
-    return mix(1.0, s, uShadowStrength);
+    return max(s, step(1.0, vLight.z));
 }
 #endif
 uniform vec4 uTint;  // the frame's folded overlay: rgb * a + rgb
 out vec4 oColor;
 void main() {
-    vec4 albedo = vColor;
-#ifdef TEXTURED
-    albedo *= texture(uTex, vUV);
-#endif
-    vec3 col = albedo.rgb;
 #if defined(SHADOW1) || defined(SHADOW4)
-    float sh = vNdl > 0.0 ? Shadow(vNdl) : 1.0;
-    col *= vAmb + uLightColor * (vNdl * sh);
+    vec3 col = vColor.rgb + vDirect * Lit();
+#else
+    vec3 col = vColor.rgb;
+#endif
+    float alpha = vColor.a;
+#ifdef TEXTURED
+    vec4 t = texture(uTex, vUV);
+    col *= t.rgb;
+    alpha *= t.a;
 #endif
 #ifdef FOG
     col = mix(uFogColor, col, exp(-dot(vEye, vEye) * uFogDensitySq));
 #endif
-    oColor = vec4(col * uTint.a + uTint.rgb, albedo.a);
+    oColor = vec4(col * uTint.a + uTint.rgb, alpha);
 }
 )";
 

@@ -133,8 +133,13 @@ struct RenderSystem::Gpu {
     std::vector<GpuTexture> textures;
 
     struct Target {
-        GLuint fbo = 0, color = 0, depth = 0;
+        GLuint fbo = 0, color = 0, depth = 0;  // the image the UI shows
+        GLuint backFbo = 0, backColor = 0;     // the next one, drawn band by band (same depth)
         int w = 0, h = 0;
+        bool fresh = true;  // nothing drawn yet: the first image is drawn whole
+        int band = 0;       // the back image's next band (view_rules.h)
+        Mat4 vp;            // the view the back image is drawn from, held for all its bands
+        Vec3 eye;
     };
     std::unordered_map<uint32_t, Target> targets;  // by TextureStore id
     std::unordered_map<std::string, uint32_t> textureNames;
@@ -235,6 +240,13 @@ static void CompileAll(RenderSystem::Gpu& g) {
     UiSolidProg(g);
 }
 
+static void DeleteTarget(RenderSystem::Gpu::Target& t) {
+    GLuint fbos[] = {t.fbo, t.backFbo}, colors[] = {t.color, t.backColor};
+    glDeleteFramebuffers(2, fbos);
+    glDeleteTextures(2, colors);
+    glDeleteRenderbuffers(1, &t.depth);
+}
+
 // ---------------------------------------------------------------------------------------------
 
 RenderSystem::RenderSystem(std::unique_ptr<Window> window) : window_(std::move(window)) {
@@ -302,11 +314,7 @@ RenderSystem::~RenderSystem() {
             glDeleteBuffers(1, &gm.ibo);
         }
         for (auto& t : g.textures) if (t.tex) glDeleteTextures(1, &t.tex);
-        for (auto& [id, t] : g.targets) {
-            glDeleteFramebuffers(1, &t.fbo);
-            glDeleteTextures(1, &t.color);
-            glDeleteRenderbuffers(1, &t.depth);
-        }
+        for (auto& [id, t] : g.targets) DeleteTarget(t);
         if (g.shadowFbo) glDeleteFramebuffers(1, &g.shadowFbo);
         if (g.shadowTex) glDeleteTextures(1, &g.shadowTex);
         glDeleteSamplers(4, g.samplers);
@@ -346,9 +354,7 @@ void RenderSystem::BeginFrame() {
         for (uint32_t id : released) {
             auto it = gpu_->targets.find(id);
             if (it == gpu_->targets.end()) continue;
-            glDeleteFramebuffers(1, &it->second.fbo);
-            glDeleteTextures(1, &it->second.color);
-            glDeleteRenderbuffers(1, &it->second.depth);
+            DeleteTarget(it->second);
             gpu_->targets.erase(it);
         }
     released.clear();
@@ -368,6 +374,9 @@ void RenderSystem::Render() {
     if (!window_) return;
     const bool first = gpu_ && gpu_->frames == 0;
     if (first) eng::StartupClock::Mark("first frame updated");
+    // The frame before reaches the screen only now: the software rasteriser finished it while
+    // this frame's simulation ran (its swap waits for the last pixel; a GPU's would not).
+    PresentPending();
     DrawFrame();
     if (first) eng::StartupClock::Mark("first frame drawn");
     if (!pendingShot_.empty()) {
@@ -376,9 +385,26 @@ void RenderSystem::Render() {
         if (ReadPixels(w, h, px)) WritePng(pendingShot_, w, h, px);
         pendingShot_.clear();
     }
-    window_->Present();
+    // Low presents at once: its frames are short, and the mini map's refresh every third frame
+    // would land in the next frame's simulation and make the frames uneven.
+    if (first || QualityLevel() == 0) {
+        window_->Present();  // the first frame: nothing to overlap it with, the start-up waits for it
+    } else {
+        glFlush();  // the rasteriser starts on it now
+        presentDue_ = true;
+    }
     if (first) eng::StartupClock::Mark("first frame swapped");
 }
+
+void RenderSystem::PresentPending() {
+    if (!presentDue_ || !window_) return;
+    presentDue_ = false;
+    window_->Present();
+}
+
+// A scene switch may take a while (a level is built): the last frame drawn (a loading screen)
+// shows during it, not after.
+void RenderSystem::SceneUnloading() { PresentPending(); }
 
 bool RenderSystem::ReadPixels(int& w, int& h, std::vector<uint8_t>& rgba) {
     if (!window_) return false;
@@ -520,8 +546,11 @@ static void EnsureShadowMap(RenderSystem::Gpu& g, int size) {
     glTexImage2D(GL_TEXTURE_2D, 0, GL_DEPTH_COMPONENT24, size, size, 0, GL_DEPTH_COMPONENT, GL_FLOAT, nullptr);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+    // Outside the map reads as lit: the border is the far plane's depth.
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_BORDER);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_BORDER);
+    const float border[4] = {1.f, 1.f, 1.f, 1.f};
+    glTexParameterfv(GL_TEXTURE_2D, GL_TEXTURE_BORDER_COLOR, border);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_COMPARE_MODE, GL_COMPARE_REF_TO_TEXTURE);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_COMPARE_FUNC, GL_LEQUAL);
     glBindFramebuffer(GL_FRAMEBUFFER, g.shadowFbo);
@@ -538,21 +567,28 @@ static RenderSystem::Gpu::Target* EnsureTarget(RenderSystem::Gpu& g, Camera* cam
     if (t.fbo && t.w == w && t.h == h) return &t;
     if (!t.fbo) {
         glGenFramebuffers(1, &t.fbo);
+        glGenFramebuffers(1, &t.backFbo);
         glGenTextures(1, &t.color);
+        glGenTextures(1, &t.backColor);
         glGenRenderbuffers(1, &t.depth);
     }
     t.w = w;
     t.h = h;
-    glActiveTexture(GL_TEXTURE0);
-    glBindTexture(GL_TEXTURE_2D, t.color);
-    glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, w, h, 0, GL_RGBA, GL_UNSIGNED_BYTE, nullptr);
+    t.fresh = true;
+    t.band = 0;
     glBindRenderbuffer(GL_RENDERBUFFER, t.depth);
     glRenderbufferStorage(GL_RENDERBUFFER, GL_DEPTH_COMPONENT24, w, h);
-    glBindFramebuffer(GL_FRAMEBUFFER, t.fbo);
-    glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, t.color, 0);
-    glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_RENDERBUFFER, t.depth);
-    if (glCheckFramebufferStatus(GL_FRAMEBUFFER) != GL_FRAMEBUFFER_COMPLETE)
-        eng::Log::Error("Render: camera \"" + cam->gameObject()->name + "\" target texture is incomplete");
+    glActiveTexture(GL_TEXTURE0);
+    for (int i = 0; i < 2; ++i) {
+        const GLuint fbo = i ? t.backFbo : t.fbo, color = i ? t.backColor : t.color;
+        glBindTexture(GL_TEXTURE_2D, color);
+        glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, w, h, 0, GL_RGBA, GL_UNSIGNED_BYTE, nullptr);
+        glBindFramebuffer(GL_FRAMEBUFFER, fbo);
+        glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, color, 0);
+        glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_RENDERBUFFER, t.depth);
+        if (glCheckFramebufferStatus(GL_FRAMEBUFFER) != GL_FRAMEBUFFER_COMPLETE)
+            eng::Log::Error("Render: camera \"" + cam->gameObject()->name + "\" target texture is incomplete");
+    }
     glBindFramebuffer(GL_FRAMEBUFFER, 0);
     // Keep the CPU-side record's size in step, so the UI lays the image out right.
     if (TextureData* td = TextureStore::Get(id); td && (td->width != w || td->height != h)) {
@@ -790,13 +826,24 @@ static void SetTint(GLuint prog, const ScreenTint& t) {
     glUniform4f(glGetUniformLocation(prog, "uTint"), t.add[0], t.add[1], t.add[2], t.keep);
 }
 
-static void DrawView(RenderSystem::Gpu& g, Camera* cam, bool flipY, bool withShadows, FrameStats& stats,
-                     const ScreenTint& tint = {}) {
-    const RenderSettings& rs = RenderSettings::Current();
+// A view drawn from a held camera state (a texture camera's band): its view-projection and eye,
+// and the matrix whose frustum culls (the band's crop of it).
+struct HeldView {
+    Mat4 vp, cull;
+    Vec3 eye;
+};
+
+static Mat4 ViewProj(Camera* cam, bool flipY) {
     Mat4 proj = cam->projectionMatrix();
     if (flipY) proj = FlipY() * proj;
-    Mat4 vp = proj * cam->worldToCameraMatrix();
-    Vec3 camPos = cam->transform()->position();
+    return proj * cam->worldToCameraMatrix();
+}
+
+static void DrawView(RenderSystem::Gpu& g, Camera* cam, bool flipY, bool withShadows, FrameStats& stats,
+                     const ScreenTint& tint = {}, const HeldView* held = nullptr) {
+    const RenderSettings& rs = RenderSettings::Current();
+    const Mat4 vp = held ? held->vp : ViewProj(cam, flipY);
+    const Vec3 camPos = held ? held->eye : cam->transform()->position();
 
     // The low preset shades little: the clear colour is its sky, meshes are lit per vertex.
     const bool low = QualityLevel() == 0;
@@ -820,7 +867,7 @@ static void DrawView(RenderSystem::Gpu& g, Camera* cam, bool flipY, bool withSha
 
     // Opaque meshes (near to far), the sky behind them, then transparent meshes.
     Frustum fr;
-    fr.From(vp);
+    fr.From(held ? held->cull : vp);
     std::vector<Run> runs;
     GLint viewport[4] = {};
     glGetIntegerv(GL_VIEWPORT, viewport);
@@ -1122,18 +1169,40 @@ void RenderSystem::DrawFrame() {
     }
     Collect(g);
 
-    // Texture cameras first, so the UI can show their images this frame. Below high they are
-    // refreshed every third frame (view_rules.h): their triangles are set up on the game's own
-    // thread before the frame can be rasterised.
+    // Texture cameras first, so the UI can show their images this frame. Below high each image
+    // is drawn a band of rows a frame into the back one, from a view held for all its bands, and
+    // shown once whole (view_rules.h): a frame sets up only the triangles its band can show, on
+    // the game's own thread before the frame can be rasterised.
     ++g.frames;
-    const bool texturesDue = TextureCamerasDue(QualityLevel(), g.frames);
+    const int bands = TextureCameraBands(QualityLevel());
     for (Camera* cam : Camera::active()) {
         if (!cam->targetTexture) continue;
-        if (!texturesDue && g.targets.count(cam->textureId())) continue;
         Gpu::Target* t = EnsureTarget(g, cam);
-        glBindFramebuffer(GL_FRAMEBUFFER, t->fbo);
+        if (bands <= 1 || t->fresh) {
+            glBindFramebuffer(GL_FRAMEBUFFER, t->fbo);
+            glViewport(0, 0, t->w, t->h);
+            DrawView(g, cam, true, false, stats_);
+            t->fresh = false;
+            t->band = 0;
+            continue;
+        }
+        if (t->band == 0) {
+            t->vp = ViewProj(cam, true);
+            t->eye = cam->transform()->position();
+        }
+        const RowBand rows = BandRows(t->h, bands, t->band);
+        const HeldView held{t->vp, BandCrop(t->vp, t->h, rows), t->eye};
+        glBindFramebuffer(GL_FRAMEBUFFER, t->backFbo);
         glViewport(0, 0, t->w, t->h);
-        DrawView(g, cam, true, false, stats_);
+        glEnable(GL_SCISSOR_TEST);
+        glScissor(0, rows.first, t->w, rows.end - rows.first);
+        DrawView(g, cam, true, false, stats_, {}, &held);
+        glDisable(GL_SCISSOR_TEST);
+        if (++t->band == bands) {
+            std::swap(t->fbo, t->backFbo);
+            std::swap(t->color, t->backColor);
+            t->band = 0;
+        }
     }
 
     // A pain flash or fade over the whole window is folded into the screen view's shaders.

@@ -4,7 +4,8 @@
 // by mesh near to far, the sky behind them, transparent meshes, blob shadows on low, lines,
 // particles, world text), then the 2D draw list (FrameDrawList) goes on top with alpha blending
 // and a scissor per ClipRect (a full-window solid overlay at its end is folded into the frame's
-// shaders instead, see view_rules.h), then the window presents.
+// shaders instead, see view_rules.h). The frame is presented at the start of the next Render
+// (PresentPending), after the next simulation step: the software rasteriser draws it meanwhile.
 //
 // Headless (no window): BeginFrame and Render do nothing, SceneLoaded still reads the render
 // settings; no GL call is ever made.
@@ -44,6 +45,11 @@ public:
     void BeginFrame() override;
     void Render() override;
     void SceneLoaded(const std::string& scene, const nlohmann::json& settings) override;
+    void SceneUnloading() override;
+    // Swaps in the frame the last Render drew, if it is not on the screen yet. Render draws a
+    // frame and presents it at the start of the next one (after the simulation), so the software
+    // rasteriser's work overlaps the game's; the first frame is presented at once.
+    void PresentPending();
 
     Window* window() const { return window_.get(); }
     bool hasGL() const { return window_ != nullptr; }
@@ -62,6 +68,7 @@ private:
     std::unique_ptr<Gpu> gpu_;
     FrameStats stats_;
     std::string pendingShot_;
+    bool presentDue_ = false;  // the back buffer holds a drawn frame not yet swapped
 };
 
 }  // namespace render

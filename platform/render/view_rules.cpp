@@ -154,7 +154,25 @@ size_t FoldTrailingOverlays(const DrawList& dl, float width, float height, Scree
     return first;
 }
 
-bool TextureCamerasDue(int quality, uint64_t frame) { return quality >= 2 || frame % 3 == 1; }
+int TextureCameraBands(int quality) { return quality >= 2 ? 1 : 3; }
+
+RowBand BandRows(int height, int bands, int band) {
+    if (height <= 0 || bands <= 0) return {};
+    band = std::clamp(band, 0, bands - 1);
+    const auto edge = [&](int k) { return int((int64_t(height) * k) / bands); };
+    return {edge(band), edge(band + 1)};
+}
+
+eng::Mat4 BandCrop(const eng::Mat4& viewProj, int height, RowBand rows) {
+    if (height <= 0 || rows.end <= rows.first) return viewProj;
+    // Clip y of the band's edges, then the map of [lo, hi] onto [-1, 1]: y' = (2y - (lo + hi) w) / (hi - lo).
+    const float lo = 2.f * float(rows.first) / float(height) - 1.f;
+    const float hi = 2.f * float(rows.end) / float(height) - 1.f;
+    eng::Mat4 crop;  // identity
+    crop.m[5] = 2.f / (hi - lo);
+    crop.m[13] = -(lo + hi) / (hi - lo);
+    return crop * viewProj;
+}
 
 int SkyFirstCell(const eng::Mat4& invViewProj, eng::Vec3 eye, int n) {
     if (n <= 0) return 0;

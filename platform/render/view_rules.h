@@ -66,11 +66,25 @@ struct ScreenTint {
 // and for a list with an index out of range.
 size_t FoldTrailingOverlays(const DrawList& dl, float width, float height, ScreenTint& tint);
 
-// Whether texture cameras (the mini map) draw in frame `frame` (1 for the first frame drawn) at
-// quality `quality` (0..2): every frame on high, every third below it (the image on screen keeps
+// How many frames a texture camera's image (the mini map) is drawn over at quality `quality`
+// (0..2): in one on high; below it in three, a band of rows a frame from one view of the camera
+// held for the three, the finished image shown after its last band (the image on screen keeps
 // the last one meanwhile; a 256-pixel map that moves a few pixels a second shows no difference).
-// The first frame always draws, so a target never shows unset pixels.
-bool TextureCamerasDue(int quality, uint64_t frame);
+// Spread that way each frame sets up a third of the map's triangles instead of one frame in
+// three setting up all of them.
+int TextureCameraBands(int quality);
+
+// Rows [first, end) of band `band` of `bands` over an image `height` rows high: the bands follow
+// on from row 0 and together cover every row once.
+struct RowBand {
+    int first = 0, end = 0;
+};
+RowBand BandRows(int height, int bands, int band);
+
+// The view-projection that shows only rows [first, end) of a view `height` rows high across its
+// whole clip space: culling with its frustum keeps what the band can show. Rows count in window
+// coordinates, from the bottom (clip y = -1) up.
+eng::Mat4 BandCrop(const eng::Mat4& viewProj, int height, RowBand rows);
 
 // The sky grid (n x n cells over the far plane, row by row from the bottom of the view) is one
 // flat colour, the fogged horizon colour, wherever all four corners of a cell look level or down.

@@ -215,6 +215,29 @@ void Image::Populate(MeshBuilder& mb, const Rect& rect) const {
         return;
     }
     UVRect uv = UVOf(s);
+    // A sprite with see-through margins (a round button) is drawn as the polygon around what
+    // shows: the same image, fewer pixels blended.
+    const std::vector<Vec2>* outline = s && type == ImageType::Simple ? &s->Outline() : nullptr;
+    if (outline && outline->size() >= 3) {
+        const Vec2 lo = r.min(), hi = r.max();
+        const uint32_t first = uint32_t(mb.verts.size());
+        for (Vec2 q : *outline)
+            mb.AddVertex({lo.x + q.x * (hi.x - lo.x), hi.y - q.y * (hi.y - lo.y)}, uv.u0 + q.x * (uv.u1 - uv.u0),
+                         uv.v0 + q.y * (uv.v1 - uv.v0), c);
+        // Triangles zig-zag across the polygon rather than fan out of one corner: the software
+        // rasteriser shades a block of pixels once per triangle touching it, and a fan's slivers
+        // all touch the blocks at their common corner.
+        // The strip's order: 0, 1, n-1, 2, n-2, ... (each triangle takes the last three).
+        const uint32_t n = uint32_t(outline->size());
+        uint32_t prev2 = 0, prev1 = 1, up = 2, down = n - 1;
+        for (bool fromEnd = true; up <= down; fromEnd = !fromEnd) {
+            const uint32_t v = fromEnd ? down-- : up++;
+            mb.AddTriangle(first + prev2, first + prev1, first + v);
+            prev2 = prev1;
+            prev1 = v;
+        }
+        return;
+    }
     mb.Quad(r.min(), r.max(), uv.u0, uv.v0, uv.u1, uv.v1, c);
 }
 

@@ -1,6 +1,7 @@
 // Sprites: the built-in icon atlas (vector shapes rasterised at start-up), image files, and a
 // placeholder for unknown names.
 #include "platform/ui/sprite.h"
+#include "platform/ui/sprite_outline.h"
 #include "platform/engine/user_dirs.h"
 
 #include <stb_image.h>
@@ -29,6 +30,24 @@ void Sprite::UV(float& u0, float& v0, float& u1, float& v1) const {
     v0 = y / float(t->height);
     u1 = (x + width) / float(t->width);
     v1 = (y + height) / float(t->height);
+}
+
+const std::vector<eng::Vec2>& Sprite::Outline() const {
+    render::TextureData* t = texture ? render::TextureStore::Get(texture) : nullptr;
+    if (!t || placeholder || t->name.rfind("camera:", 0) == 0) {
+        outline_.clear();
+        return outline_;
+    }
+    if (outlineTexture_ != texture || outlineVersion_ != t->version) {
+        outlineTexture_ = texture;
+        outlineVersion_ = t->version;
+        outline_.clear();
+        const int ix = int(x), iy = int(y), iw = int(width), ih = int(height);
+        const bool whole = float(ix) == x && float(iy) == y && float(iw) == width && float(ih) == height;
+        if (whole && iy + ih <= t->height && t->rgba.size() >= size_t(t->width) * size_t(t->height) * 4)
+            outline_ = OpaqueOutline(t->rgba.data(), t->width, ix, iy, iw, ih, 8);
+    }
+    return outline_;
 }
 
 namespace sprites {

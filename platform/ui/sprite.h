@@ -28,6 +28,14 @@ public:
 
     // Texture coordinates of the region (u0, v0 top-left; u1, v1 bottom-right).
     void UV(float& u0, float& v0, float& u1, float& v1) const;
+    // The part of the region worth drawing (sprite_outline.h), worked out from the texture's
+    // pixels when first asked and again after they change. Empty: draw the whole region (also
+    // for placeholders and for a camera's image, whose pixels are drawn by the renderer).
+    const std::vector<eng::Vec2>& Outline() const;
+
+private:
+    mutable std::vector<eng::Vec2> outline_;
+    mutable uint32_t outlineTexture_ = 0, outlineVersion_ = 0;
 };
 
 namespace sprites {

@@ -209,24 +209,53 @@ TEST(ScreenTintTest, FoldedTintEqualsBlendingTheOverlaysOverTheFrame) {
 
 }  // namespace
 
-TEST(TextureCamerasDueTest, EveryFrameOnHighEveryThirdBelowAndAlwaysTheFirst) {
-    struct Case {
-        int quality;
-        uint64_t frame;
-        bool due;
-    };
-    const Case cases[] = {
-        {2, 1, true}, {2, 2, true}, {2, 3, true},                                 // high: every frame
-        {1, 1, true}, {1, 2, false}, {1, 3, false}, {1, 4, true}, {1, 7, true},   // medium
-        {0, 1, true}, {0, 2, false}, {0, 3, false}, {0, 4, true},                 // low
-    };
-    for (const Case& c : cases)
-        EXPECT_EQ(render::TextureCamerasDue(c.quality, c.frame), c.due) << "quality " << c.quality << " frame " << c.frame;
-    // Below high, exactly one frame in three draws, in every run of three.
-    for (uint64_t f = 1; f < 30; f += 3)
-        EXPECT_EQ(int(render::TextureCamerasDue(1, f)) + int(render::TextureCamerasDue(1, f + 1)) +
-                      int(render::TextureCamerasDue(1, f + 2)),
-                  1);
+TEST(TextureCameraBandsTest, WholeOnHighInThreeBandsBelow) {
+    const int cases[][2] = {{2, 1}, {1, 3}, {0, 3}};  // quality, bands
+    for (const auto& c : cases) EXPECT_EQ(render::TextureCameraBands(c[0]), c[1]) << "quality " << c[0];
+}
+
+// The bands of an image cover every row once, in order, none empty while there are rows enough.
+TEST(TextureCameraBandsTest, BandsCoverEveryRowOnce) {
+    for (int height : {1, 2, 3, 255, 256, 720})
+        for (int bands : {1, 3}) {
+            int next = 0;
+            for (int k = 0; k < bands; ++k) {
+                const render::RowBand r = render::BandRows(height, bands, k);
+                EXPECT_EQ(r.first, next) << height << " rows, band " << k << " of " << bands;
+                EXPECT_TRUE(r.end > r.first || height < bands) << height << " rows, band " << k << " of " << bands;
+                next = r.end;
+            }
+            EXPECT_EQ(next, height) << height << " rows in " << bands;
+        }
+    EXPECT_EQ(render::BandRows(0, 3, 1).end, 0);
+}
+
+// A band's crop shows its rows across the whole clip space: what falls in the band is kept by
+// the crop's frustum, what the full view shows outside it is not.
+TEST(TextureCameraBandsTest, ACropKeepsWhatItsBandShowsOnly) {
+    // The mini map's kind of view: top down, 90 m across, 256 rows.
+    const eng::Mat4 vp = eng::Mat4::Ortho(-45, 45, -45, 45, 0.3f, 300) *
+                         eng::Mat4::TRS({0, 100, 0}, eng::Quat::Euler(90, 0, 0), eng::Vec3::One()).Inverse();
+    const int h = 256;
+    for (int k = 0; k < 3; ++k) {
+        const render::RowBand rows = render::BandRows(h, 3, k);
+        const eng::Mat4 crop = render::BandCrop(vp, h, rows);
+        render::Frustum fr;
+        fr.From(crop);
+        for (int row = 0; row < h; row += 5) {
+            // The ground point seen at the middle of this row of the full view.
+            const float clipY = (float(row) + 0.5f) / float(h) * 2.f - 1.f;
+            const eng::Vec3 p = vp.Inverse().MultiplyPoint({0.3f, clipY, 0.5f});
+            const bool inBand = row >= rows.first && row < rows.end;
+            const float croppedY = crop.MultiplyPoint(p).y;
+            EXPECT_EQ(croppedY >= -1.f && croppedY <= 1.f, inBand) << "band " << k << " row " << row;
+            // A 0.1 m sphere there: kept by the crop only when inside the band (or at its edge).
+            const bool nearEdge = std::min(std::abs(row - rows.first), std::abs(row - rows.end)) < 2;
+            if (!nearEdge) {
+                EXPECT_EQ(fr.Visible(p, 0.1f), inBand) << "band " << k << " row " << row;
+            }
+        }
+    }
 }
 
 // The sky rows left out must be the ones the shader would paint the horizon's flat colour: every
