@@ -18,7 +18,7 @@ inline bool BodyMoved(const BodyState* b) { return !b->bodyStamp.Matches(b->t) &
 inline void RefreshBounds(btCollisionWorld* w, btCollisionObject* o) {
     if (!o->isActive()) w->updateSingleAabb(o);
 }
-inline constexpr float kTreeMargin = 0.1f;            // metres of slack in the query trees' bounds
+inline constexpr float kTreeMargin = 0.25f;           // metres of slack in the query trees' bounds
 inline constexpr float kBroadphaseMargin = 0.15f;     // metres of slack in the broadphase leaves
 inline constexpr float kBroadphasePrediction = 0.5f;  // leaves stretched along the motion, in half-extents
 // Parents above a transform.
