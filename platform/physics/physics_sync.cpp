@@ -280,7 +280,9 @@ void PhysicsWorld::SyncMask(int mask, bool lazy) {
     if (!layerMoves_.empty() || !dirtyRigid_.empty()) FlushDirty();
 }
 
-void PhysicsWorld::CatchUpReachable(Vec3 o, Vec3 d, float maxDist) {
+void PhysicsWorld::SyncForRay(int mask, Vec3 o, Vec3 d, float maxDist) {
+    SyncMask(mask, true);
+    if (!(layersWithStale_ & uint32_t(mask))) return;
     for (BodyState* b : rigidOrder_) {
         if (!b->staleMembers) continue;
         const Vec3 origin = b->t->position();

@@ -201,8 +201,7 @@ bool PhysicsWorld::RayCollider(const ColliderState* cs, Vec3 o, Vec3 d, float ma
 bool PhysicsWorld::Raycast(Vec3 o, Vec3 d, float maxDist, int mask, bool triggers, RaycastHit* hit) {
     ++stats.queries;
     maxDist = std::min(maxDist, kFarRay);
-    SyncMask(mask, true);
-    if (layersWithStale_ & uint32_t(mask)) CatchUpReachable(o, d, maxDist);
+    SyncForRay(mask, o, d, maxDist);
     float best = maxDist;
     const ColliderState* bestCs = nullptr;
     RaycastHit tmp, bestHit;
@@ -225,8 +224,7 @@ int PhysicsWorld::RaycastAll(Vec3 o, Vec3 d, float maxDist, int mask, bool trigg
     ++stats.queries;
     out.clear();
     maxDist = std::min(maxDist, kFarRay);
-    SyncMask(mask, true);
-    if (layersWithStale_ & uint32_t(mask)) CatchUpReachable(o, d, maxDist);
+    SyncForRay(mask, o, d, maxDist);
     RaycastHit tmp;
     VisitLayers(mask, o, d, maxDist, Vec3{}, [&](ColliderState* cs, float&) {
         if (cs->stale || !ColliderPasses(cs, mask, triggers)) return;

@@ -71,7 +71,7 @@ struct BodyState {
     // step; its pose is still written, its bounds wait until it can be heard again.
     bool deaf = false;
     // Deferred: some solid members only moved and wait for a ray that could reach them (see
-    // PhysicsWorld::CatchUpReachable); `reach`: metres from the body's origin to the far side of
+    // PhysicsWorld::SyncForRay); `reach`: metres from the body's origin to the far side of
     // its farthest member when last measured (0: not measured yet).
     bool staleMembers = false;
     float reach = 0.f;
@@ -190,11 +190,12 @@ public:
     void Reserve(int bodies, int joints);
     void SyncAll();
     // Before a query. With `lazy` (rays), members of deferred bodies that only moved are left
-    // stale for CatchUpReachable; without, everything on the masked layers is current.
+    // stale for SyncForRay; without, everything on the masked layers is current.
     void SyncMask(int mask, bool lazy = false);
-    // Brings current the stale members of every body a ray from `o` along `d` (unit) for
-    // `maxDist` metres could reach, measuring their reach again.
-    void CatchUpReachable(eng::Vec3 o, eng::Vec3 d, float maxDist);
+    // Before a ray from `o` along `d` (unit) for `maxDist` metres: SyncMask, lazily, then the
+    // stale members of every body the ray could reach brought current (their reach measured
+    // again). Stale members left are out of the ray's reach; the ray skips them.
+    void SyncForRay(int mask, eng::Vec3 o, eng::Vec3 d, float maxDist);
     // Cheap check that the collider's pose and shape fields did not change since its last sync;
     // `full` also looks at the layer, the trigger flag and meshes (the step's sync does).
     static bool Unchanged(const ColliderState* cs, bool full);
