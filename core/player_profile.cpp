@@ -162,8 +162,10 @@ MainMenuManager::~MainMenuManager() {
 }
 
 std::vector<MainMenuManager*>& MainMenuManager::Live() {
-    static std::vector<MainMenuManager*> live;
-    return live;
+    // Never destroyed: the asset store's own static outlives a plain static made after it, and
+    // the profile assets it frees at exit take themselves off this list.
+    static auto* live = new std::vector<MainMenuManager*>();
+    return *live;
 }
 
 void MainMenuManager::MarkDirty() {

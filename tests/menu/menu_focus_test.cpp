@@ -76,8 +76,12 @@ TEST_F(MenuFocusTest, FirstStartToALevelByKeysAlone) {
     ASSERT_TRUE(Shown("Menu/Screens/Mission"));
     EXPECT_EQ(Focused(), "Menu/Screens/Mission/Play");
     EXPECT_FALSE(menu->loadStarted());
+    // The load may finish within the tap's frames and take the menu with it, so read the menu
+    // through a handle and look at the scene once it is gone.
+    eng::Ref<MainMenuController> live(menu);
     Tap(SDL_SCANCODE_RETURN);
-    EXPECT_TRUE(menu->loadStarted()) << "Enter on PLAY starts the level's load";
+    if (live) EXPECT_TRUE(live->loadStarted()) << "Enter on PLAY starts the level's load";
+    else EXPECT_NE(world->sceneName(), "MainMenu") << "the menu went without a load";
 }
 
 }  // namespace
