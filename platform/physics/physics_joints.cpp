@@ -176,12 +176,14 @@ void PhysicsWorld::BuildJoints(float dt) {
                                                                    RO_YZX);
                 auto* d6 = static_cast<btGeneric6DofSpring2Constraint*>(c.get());
                 const float k = eng::kDeg2Rad;
-                const float low = std::clamp(cj->lowTwistLimit, -180.f, 180.f) * k;
-                const float high = std::clamp(cj->highTwistLimit, -180.f, 180.f) * k;
+                // Bullet folds limits into -180..180: a lower end beyond -180 would come back
+                // above the upper one and leave the twist free.
+                const float low = std::clamp(std::min(cj->lowTwistLimit, cj->highTwistLimit), -180.f, 180.f) * k;
+                const float high = std::clamp(std::max(cj->lowTwistLimit, cj->highTwistLimit), -180.f, 180.f) * k;
                 const float s1 = std::clamp(cj->swing1Limit, 0.f, 180.f) * k;
                 const float s2 = std::clamp(cj->swing2Limit, 0.f, 89.f) * k;
-                d6->setAngularLowerLimit(btVector3(std::min(low, high), -s1, -s2));
-                d6->setAngularUpperLimit(btVector3(std::max(low, high), s1, s2));
+                d6->setAngularLowerLimit(btVector3(low, -s1, -s2));
+                d6->setAngularUpperLimit(btVector3(high, s1, s2));
                 break;
             }
         }

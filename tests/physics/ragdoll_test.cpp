@@ -108,16 +108,18 @@ TEST_F(RagdollTest, AFirstCrowdOfRagdollsLandsWithoutTheHeapOnceItsRoomIsReserve
 TEST_F(RagdollTest, AJointHoldsItsLimbAtTheAuthoredLimitsInEveryLife) {
     struct Case {
         const char* what;
-        Vec3 torque;  // N m, world (the parent stays unturned)
+        float low, high;  // twist limits, degrees
+        Vec3 torque;      // N m, world (the parent stays unturned)
         Vec3 about;
         float limit;  // degrees the limb should stop at
     };
-    constexpr float kLow = -60, kHigh = 20, kSwing1 = 50, kSwing2 = 20;
+    constexpr float kSwing1 = 50, kSwing2 = 20;
     const Case cases[] = {
-        {"twist up to high", {0.1f, 0, 0}, {1, 0, 0}, kHigh},
-        {"twist down to low", {-0.1f, 0, 0}, {1, 0, 0}, kLow},
-        {"swing1 about the swing axis", {0, 0.1f, 0}, {0, 1, 0}, kSwing1},
-        {"swing2 about the third axis", {0, 0, -0.1f}, {0, 0, 1}, -kSwing2},
+        {"twist up to high", -60, 20, {0.1f, 0, 0}, {1, 0, 0}, 20},
+        {"twist down to low", -60, 20, {-0.1f, 0, 0}, {1, 0, 0}, -60},
+        {"twist down to a low past the half turn, held at the half turn", -200, 20, {-0.1f, 0, 0}, {1, 0, 0}, -180},
+        {"swing1 about the swing axis", -60, 20, {0, 0.1f, 0}, {0, 1, 0}, kSwing1},
+        {"swing2 about the third axis", -60, 20, {0, 0, -0.1f}, {0, 0, 1}, -kSwing2},
     };
     for (const Case& c : cases) {
         GameObject* upper = Obj("Upper", {0, 5, 0});
@@ -133,8 +135,8 @@ TEST_F(RagdollTest, AJointHoldsItsLimbAtTheAuthoredLimitsInEveryLife) {
         body->useGravity = false;
         auto* joint = lower->AddComponent<CharacterJoint>();
         joint->connectedBody = upperBody;
-        joint->lowTwistLimit = kLow;
-        joint->highTwistLimit = kHigh;
+        joint->lowTwistLimit = c.low;
+        joint->highTwistLimit = c.high;
         joint->swing1Limit = kSwing1;
         joint->swing2Limit = kSwing2;
         for (int life = 0; life < 2; ++life) {
@@ -150,7 +152,7 @@ TEST_F(RagdollTest, AJointHoldsItsLimbAtTheAuthoredLimitsInEveryLife) {
             }
             const Quat q = lower->transform()->localRotation();
             const float turned = 2.f * std::atan2(q.x * c.about.x + q.y * c.about.y + q.z * c.about.z, q.w) * eng::kRad2Deg;
-            EXPECT_NEAR(turned, c.limit, 4.f) << c.what << ", life " << life;
+            EXPECT_NEAR(std::remainder(turned - c.limit, 360.f), 0.f, 4.f) << c.what << ", life " << life << ": at " << turned;
             EXPECT_LT(Vec3::Distance(lower->transform()->position(), {0, 4.8f, 0}), 0.02f) << c.what << ": stays on its anchor";
         }
         Destroy(upper);
