@@ -29,8 +29,21 @@ void PhysicsWorld::AddJoint(Joint* j) {
     auto js = std::make_unique<JointState>();
     js->j = j;
     j->state_ = js.get();
+    TakeRestPose(js.get());
     joints_.push_back(std::move(js));
     jointsDirty_ = true;
+}
+
+void PhysicsWorld::TakeRestPose(JointState* js) {
+    Joint* j = js->j;
+    Rigidbody* rbB = j->connectedBody.get();
+    js->restWith = j->connectedBody;
+    js->hasRest = rbB != nullptr;
+    if (!rbB) return;
+    const eng::Transform* p = rbB->transform();
+    const eng::Transform* c = j->transform();
+    js->restRotation = (p->rotation().Inverse() * c->rotation()).Normalized();
+    js->restAnchor = p->InverseTransformPoint(c->TransformPoint(j->anchor));
 }
 
 void PhysicsWorld::DestroyJoint(JointState* js) {
@@ -94,6 +107,7 @@ void PhysicsWorld::BuildJoints(float dt) {
         Joint* j = js->j;
         if (js->built && !(js->builtWith == j->connectedBody)) DestroyJoint(js);
         if (js->built || j->broken_) continue;
+        if (!(js->restWith == j->connectedBody)) TakeRestPose(js);
         Rigidbody* ra = j->GetComponent<Rigidbody>();
         BodyState* a = ra ? ra->state_ : nullptr;
         Rigidbody* rbB = j->connectedBody.get();
@@ -108,10 +122,11 @@ void PhysicsWorld::BuildJoints(float dt) {
         btTransform TB = b ? bodyB.getWorldTransform() : btTransform::getIdentity();
         Vec3 anchorW = j->transform()->TransformPoint(j->anchor);
         Vec3 connW = anchorW;
+        const bool rest = js->hasRest && rbB;
         if (!j->autoConfigureConnectedAnchor) connW = rbB ? rbB->transform()->TransformPoint(j->connectedAnchor) : j->connectedAnchor;
+        else if (rest) connW = rbB->transform()->TransformPoint(j->connectedAnchor = js->restAnchor);
         else j->connectedAnchor = rbB ? rbB->transform()->InverseTransformPoint(anchorW) : anchorW;
         btMatrix3x3 basisW = btMatrix3x3::getIdentity();
-        float twistMid = 0, twistSpan = 0;
         switch (j->kind_) {
             case Joint::Kind::Fixed: break;
             case Joint::Kind::Hinge: {
@@ -126,13 +141,17 @@ void PhysicsWorld::BuildJoints(float dt) {
             case Joint::Kind::Character: {
                 auto* cj = static_cast<CharacterJoint*>(j);
                 basisW = BasisFrom(j->transform()->TransformDirection(cj->axis), j->transform()->TransformDirection(cj->swingAxis));
-                twistMid = (cj->lowTwistLimit + cj->highTwistLimit) * 0.5f;
-                twistSpan = std::fabs(cj->highTwistLimit - cj->lowTwistLimit) * 0.5f;
                 break;
             }
         }
+        // The connected side's frame is where this side's would be with the parts at rest.
+        btMatrix3x3 basisWB = basisW;
+        if (rest) {
+            const Quat toRest = rbB->transform()->rotation() * js->restRotation * j->transform()->rotation().Inverse();
+            basisWB = btMatrix3x3(BQ(toRest.Normalized())) * basisW;
+        }
         btTransform frameW(basisW, B(anchorW));
-        btTransform frameWB(basisW, B(connW));
+        btTransform frameWB(basisWB, B(connW));
         btTransform fa = TA.inverse() * frameW;
         btTransform fb = TB.inverse() * frameWB;
         std::unique_ptr<btTypedConstraint> c;
@@ -149,12 +168,22 @@ void PhysicsWorld::BuildJoints(float dt) {
             }
             case Joint::Kind::Character: {
                 auto* cj = static_cast<CharacterJoint*>(j);
-                // Bullet's twist range is symmetric: centre the frame in the authored range.
-                btTransform mid(btQuaternion(btVector3(1, 0, 0), twistMid * eng::kDeg2Rad));
-                c = MakeConstraint<btConeTwistConstraint>(js->spare, CONETWIST_CONSTRAINT_TYPE, *bodyA, bodyB, fa * mid, fb);
-                auto* ct = static_cast<btConeTwistConstraint*>(c.get());
-                ct->setLimit(std::max(0.01f, cj->swing1Limit) * eng::kDeg2Rad, std::max(0.01f, cj->swing2Limit) * eng::kDeg2Rad,
-                             std::max(0.01f, twistSpan) * eng::kDeg2Rad);
+                // Euler limits, twist innermost: the twist range may be as wide and as lopsided as
+                // a shoulder's, each swing is held on its own axis, and a limb pressed against
+                // two limits at once (on the ground, under the body) rests there instead of
+                // jittering as Bullet's cone-twist joint does.
+                c = MakeConstraint<btGeneric6DofSpring2Constraint>(js->spare, D6_SPRING_2_CONSTRAINT_TYPE, *bodyA, bodyB, fa, fb,
+                                                                   RO_YZX);
+                auto* d6 = static_cast<btGeneric6DofSpring2Constraint*>(c.get());
+                const float k = eng::kDeg2Rad;
+                // Bullet folds limits into -180..180: a lower end beyond -180 would come back
+                // above the upper one and leave the twist free.
+                const float low = std::clamp(std::min(cj->lowTwistLimit, cj->highTwistLimit), -180.f, 180.f) * k;
+                const float high = std::clamp(std::max(cj->lowTwistLimit, cj->highTwistLimit), -180.f, 180.f) * k;
+                const float s1 = std::clamp(cj->swing1Limit, 0.f, 180.f) * k;
+                const float s2 = std::clamp(cj->swing2Limit, 0.f, 89.f) * k;
+                d6->setAngularLowerLimit(btVector3(low, -s1, -s2));
+                d6->setAngularUpperLimit(btVector3(high, s1, s2));
                 break;
             }
         }

@@ -287,9 +287,9 @@ bool PhysicsWorld::FilterCallback::needBroadphaseCollision(btBroadphaseProxy* p0
 void Solver::Reserve(int bodies, int joints) {
     bodies = std::max(bodies, 0);
     joints = std::max(joints, 0);
-    // A joint gives at most six rows (three linear, three angular); a resting body about four
-    // contact points, each with its friction row.
-    const int rows = 6 * joints, contacts = 4 * bodies;
+    // A joint gives at most twelve rows (a limited six-axis joint may hold both ends of an axis
+    // at once); a resting body about four contact points, each with its friction row.
+    const int rows = 12 * joints, contacts = 4 * bodies;
     if (m_tmpSolverBodyPool.capacity() < bodies + 1) m_tmpSolverBodyPool.reserve(bodies + 1);
     if (m_tmpSolverNonContactConstraintPool.capacity() < rows) m_tmpSolverNonContactConstraintPool.reserve(rows);
     if (m_orderNonContactConstraintPool.capacity() < rows) m_orderNonContactConstraintPool.reserve(rows);

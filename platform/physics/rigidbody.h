@@ -125,6 +125,10 @@ private:
 // A link between this object's Rigidbody and `connectedBody` (or the world when empty).
 // Needs a Rigidbody on the same object. Anchors are in the local space of each body's object.
 // Built at the next step after both bodies exist; rebuilt when `connectedBody` changes.
+// Limits are measured from the rest pose: the two objects' relative pose when the joint first
+// meets its connected body (as authored, for a prefab). A disabled and re-enabled joint keeps
+// that rest pose whatever pose the parts are in by then (a pooled ragdoll's next death); a new
+// `connectedBody` takes the rest pose anew from the parts as they are.
 class Joint : public eng::Component {
 public:
     ~Joint() override;
@@ -170,7 +174,10 @@ public:
     BOOST_DESCRIBE_CLASS(HingeJoint, (Joint), (axis, useLimits, minLimit, maxLimit), (), ())
 };
 
-// A ball joint with twist about `axis` and swing limits (degrees), for ragdoll limbs.
+// A ball joint for ragdoll limbs, limited in degrees from the rest pose: this object may turn
+// against the connected one from lowTwistLimit to highTwistLimit about `axis` (right-handed,
+// -180..180), by up to swing1Limit either way about `swingAxis` (0..180) and by up to
+// swing2Limit either way about the axis across both (0..89).
 class CharacterJoint : public Joint {
 public:
     CharacterJoint() : Joint(Kind::Character) {}

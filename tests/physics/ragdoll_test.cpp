@@ -101,6 +101,65 @@ TEST_F(RagdollTest, AFirstCrowdOfRagdollsLandsWithoutTheHeapOnceItsRoomIsReserve
     }
 }
 
+// A limb's joint holds it within the limits as authored: the twist range about `axis` with its
+// sign (low and high are the child's turn against its parent), swing1 about `swingAxis`, swing2
+// about the third axis. A pooled ragdoll's next life starts in another pose (the dying enemy's),
+// and the limits stay where they were authored, not around that pose.
+TEST_F(RagdollTest, AJointHoldsItsLimbAtTheAuthoredLimitsInEveryLife) {
+    struct Case {
+        const char* what;
+        float low, high;  // twist limits, degrees
+        Vec3 torque;      // N m, world (the parent stays unturned)
+        Vec3 about;
+        float limit;  // degrees the limb should stop at
+    };
+    constexpr float kSwing1 = 50, kSwing2 = 20;
+    const Case cases[] = {
+        {"twist up to high", -60, 20, {0.1f, 0, 0}, {1, 0, 0}, 20},
+        {"twist down to low", -60, 20, {-0.1f, 0, 0}, {1, 0, 0}, -60},
+        {"twist down to a low past the half turn, held at the half turn", -200, 20, {-0.1f, 0, 0}, {1, 0, 0}, -180},
+        {"swing1 about the swing axis", -60, 20, {0, 0.1f, 0}, {0, 1, 0}, kSwing1},
+        {"swing2 about the third axis", -60, 20, {0, 0, -0.1f}, {0, 0, 1}, -kSwing2},
+    };
+    for (const Case& c : cases) {
+        GameObject* upper = Obj("Upper", {0, 5, 0});
+        upper->AddComponent<BoxCollider>()->size = {0.2f, 0.2f, 0.2f};
+        auto* upperBody = upper->AddComponent<Rigidbody>();
+        upperBody->isKinematic = true;
+        GameObject* lower = Obj("Lower", {0, 4.8f, 0}, 0, upper->transform());
+        auto* cap = lower->AddComponent<CapsuleCollider>();
+        cap->radius = 0.05f;
+        cap->height = 0.4f;
+        cap->center = {0, -0.2f, 0};
+        auto* body = lower->AddComponent<Rigidbody>();
+        body->useGravity = false;
+        auto* joint = lower->AddComponent<CharacterJoint>();
+        joint->connectedBody = upperBody;
+        joint->lowTwistLimit = c.low;
+        joint->highTwistLimit = c.high;
+        joint->swing1Limit = kSwing1;
+        joint->swing2Limit = kSwing2;
+        for (int life = 0; life < 2; ++life) {
+            if (life == 1) {  // back from the pool, half-way to the limit
+                lower->SetActive(false);
+                lower->transform()->setLocalPosition({0, -0.2f, 0});
+                lower->transform()->setLocalRotation(Quat::AngleAxis(c.limit * 0.5f, c.about));
+                lower->SetActive(true);
+            }
+            for (int f = 0; f < 120; ++f) {
+                body->AddTorque(c.torque);
+                Frames(1);
+            }
+            const Quat q = lower->transform()->localRotation();
+            const float turned = 2.f * std::atan2(q.x * c.about.x + q.y * c.about.y + q.z * c.about.z, q.w) * eng::kRad2Deg;
+            EXPECT_NEAR(std::remainder(turned - c.limit, 360.f), 0.f, 4.f) << c.what << ", life " << life << ": at " << turned;
+            EXPECT_LT(Vec3::Distance(lower->transform()->position(), {0, 4.8f, 0}), 0.02f) << c.what << ": stays on its anchor";
+        }
+        Destroy(upper);
+        Frames(1);
+    }
+}
+
 TEST_F(RagdollTest, CopyPoseMatchesChildrenByName) {
     GameObject* enemy = Skeleton("Enemy", {5, 0, 2});
     enemy->transform()->setRotation(Quat::Euler(0, 90, 0));

@@ -161,6 +161,14 @@ struct JointState {
     BodyState* a = nullptr;
     BodyState* b = nullptr;
     eng::Ref<Rigidbody> builtWith;
+    // The rest pose the joint's frames are built from: this object's rotation and anchor in the
+    // connected object's frame, taken when the joint first meets `restWith` (as authored) and
+    // kept across disable and enable, so a pooled ragdoll's limits stay where they were
+    // authored whatever pose its next use starts in.
+    eng::Ref<Rigidbody> restWith;
+    bool hasRest = false;
+    eng::Quat restRotation;
+    eng::Vec3 restAnchor;
     bool built = false;
     bool parked = false;  // its component is disabled; the state waits for the next enable
     // The last constraint taken out of the world, rebuilt in place next time when of the same
@@ -291,6 +299,7 @@ private:
     void PushRigid(BodyState* b, float dt);
     void WriteBack();
     void BuildJoints(float dt);
+    void TakeRestPose(JointState* js);
     void DestroyJoint(JointState* js);
     void Contacts();
     void DeliverPending();
