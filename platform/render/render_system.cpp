@@ -138,6 +138,7 @@ struct RenderSystem::Gpu {
         int w = 0, h = 0;
         bool fresh = true;  // nothing drawn yet: the first image is drawn whole
         int band = 0;       // the back image's next band (view_rules.h)
+        bool swapDue = false;  // the back image is whole: it is shown from the next frame on
         Mat4 vp;            // the view the back image is drawn from, held for all its bands
         Vec3 eye;
     };
@@ -575,6 +576,7 @@ static RenderSystem::Gpu::Target* EnsureTarget(RenderSystem::Gpu& g, Camera* cam
     t.w = w;
     t.h = h;
     t.fresh = true;
+    t.swapDue = false;
     t.band = 0;
     glBindRenderbuffer(GL_RENDERBUFFER, t.depth);
     glRenderbufferStorage(GL_RENDERBUFFER, GL_DEPTH_COMPONENT24, w, h);
@@ -1178,6 +1180,14 @@ void RenderSystem::DrawFrame() {
     for (Camera* cam : Camera::active()) {
         if (!cam->targetTexture) continue;
         Gpu::Target* t = EnsureTarget(g, cam);
+        // An image finished last frame is shown from this one on: sampled in the frame it was
+        // drawn in, the software rasteriser would first finish all of the frame drawn so far,
+        // with the game's thread waiting (a third of the frames).
+        if (t->swapDue) {
+            std::swap(t->fbo, t->backFbo);
+            std::swap(t->color, t->backColor);
+            t->swapDue = false;
+        }
         if (bands <= 1 || t->fresh) {
             glBindFramebuffer(GL_FRAMEBUFFER, t->fbo);
             glViewport(0, 0, t->w, t->h);
@@ -1199,8 +1209,7 @@ void RenderSystem::DrawFrame() {
         DrawView(g, cam, true, false, stats_, {}, &held);
         glDisable(GL_SCISSOR_TEST);
         if (++t->band == bands) {
-            std::swap(t->fbo, t->backFbo);
-            std::swap(t->color, t->backColor);
+            t->swapDue = true;
             t->band = 0;
         }
     }

@@ -68,8 +68,9 @@ size_t FoldTrailingOverlays(const DrawList& dl, float width, float height, Scree
 
 // How many frames a texture camera's image (the mini map) is drawn over at quality `quality`
 // (0..2): in one on high; below it in three, a band of rows a frame from one view of the camera
-// held for the three, the finished image shown after its last band (the image on screen keeps
-// the last one meanwhile; a 256-pixel map that moves a few pixels a second shows no difference).
+// held for the three, the finished image shown from the frame after its last band (the image on
+// screen keeps the last one meanwhile; a 256-pixel map that moves a few pixels a second shows no
+// difference).
 // Spread that way each frame sets up a third of the map's triangles instead of one frame in
 // three setting up all of them.
 int TextureCameraBands(int quality);
