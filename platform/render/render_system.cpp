@@ -386,9 +386,7 @@ void RenderSystem::Render() {
         if (ReadPixels(w, h, px)) WritePng(pendingShot_, w, h, px);
         pendingShot_.clear();
     }
-    // Low presents at once: its frames are short, and the mini map's refresh every third frame
-    // would land in the next frame's simulation and make the frames uneven.
-    if (first || QualityLevel() == 0) {
+    if (first) {
         window_->Present();  // the first frame: nothing to overlap it with, the start-up waits for it
     } else {
         glFlush();  // the rasteriser starts on it now
