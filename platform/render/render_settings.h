@@ -37,9 +37,8 @@ BOOST_DESCRIBE_STRUCT(RenderSettings, (),
 // out meshes under a pixel across. Low: no fog, no shadow map (a soft disc under each figure),
 // the clear colour for a sky. Medium: fog, the shadow map with one filtered lookup a pixel.
 // High: a shadow map twice the size with four lookups. Below high, texture cameras (the mini
-// map) draw a third of their image a frame and show it once whole (view_rules.h). Medium and
-// high present each frame after the next simulation step (RenderSystem::PresentPending); low
-// presents at once.
+// map) draw a third of their image a frame and show it once whole (view_rules.h). Every level
+// presents each frame after the next simulation step (RenderSystem::PresentPending).
 void SetQualityLevel(int level);
 int QualityLevel();
 

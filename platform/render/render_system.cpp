@@ -106,6 +106,8 @@ struct RenderSystem::Gpu {
     bool meshTried[kMeshVariants] = {};
     uint64_t frames = 0;        // frames drawn, for work not done every frame
     std::vector<uint32_t> uiIndices;  // the UI's indices without its invisible triangles
+    std::vector<uint32_t> uiOrdered;  // the same in batch order (view_rules.h)
+    std::vector<UiCmdBounds> uiBounds;
     GLuint emptyVao = 0;
     GLuint instanceVbo = 0;
     size_t instanceCap = 0;
@@ -138,6 +140,7 @@ struct RenderSystem::Gpu {
         int w = 0, h = 0;
         bool fresh = true;  // nothing drawn yet: the first image is drawn whole
         int band = 0;       // the back image's next band (view_rules.h)
+        bool swapDue = false;  // the back image is whole: it is shown from the next frame on
         Mat4 vp;            // the view the back image is drawn from, held for all its bands
         Vec3 eye;
     };
@@ -385,9 +388,7 @@ void RenderSystem::Render() {
         if (ReadPixels(w, h, px)) WritePng(pendingShot_, w, h, px);
         pendingShot_.clear();
     }
-    // Low presents at once: its frames are short, and the mini map's refresh every third frame
-    // would land in the next frame's simulation and make the frames uneven.
-    if (first || QualityLevel() == 0) {
+    if (first) {
         window_->Present();  // the first frame: nothing to overlap it with, the start-up waits for it
     } else {
         glFlush();  // the rasteriser starts on it now
@@ -575,6 +576,7 @@ static RenderSystem::Gpu::Target* EnsureTarget(RenderSystem::Gpu& g, Camera* cam
     t.w = w;
     t.h = h;
     t.fresh = true;
+    t.swapDue = false;
     t.band = 0;
     glBindRenderbuffer(GL_RENDERBUFFER, t.depth);
     glRenderbufferStorage(GL_RENDERBUFFER, GL_DEPTH_COMPONENT24, w, h);
@@ -1094,47 +1096,64 @@ static void DrawUi(RenderSystem::Gpu& g, Window& win, FrameStats& stats) {
     kept.reserve(dl.indices.size());
     std::vector<std::pair<uint32_t, uint32_t>>& ranges = UiRanges();
     ranges.clear();
-    for (const DrawCmd& c : dl.cmds) {
+    std::vector<UiCmdBounds>& bounds = g.uiBounds;
+    bounds.assign(cmdEnd, UiCmdBounds{});
+    const float winW = float(win.width()), winH = float(win.height());
+    for (size_t ci = 0; ci < cmdEnd; ++ci) {
+        const DrawCmd& c = dl.cmds[ci];
         const uint32_t first = uint32_t(kept.size());
+        float x0 = 1e30f, y0 = 1e30f, x1 = -1e30f, y1 = -1e30f;
         if (size_t(c.indexOffset) + c.indexCount <= dl.indices.size()) {
             for (uint32_t k = c.indexOffset, end = c.indexOffset + c.indexCount; k + 2 < end; k += 3) {
                 const uint32_t a = dl.indices[k], b = dl.indices[k + 1], d = dl.indices[k + 2];
                 if (((dl.vertices[a].rgba | dl.vertices[b].rgba | dl.vertices[d].rgba) >> 24) == 0) continue;
                 kept.insert(kept.end(), {a, b, d});
+                for (uint32_t v : {a, b, d}) {
+                    x0 = std::min(x0, dl.vertices[v].x);
+                    x1 = std::max(x1, dl.vertices[v].x);
+                    y0 = std::min(y0, dl.vertices[v].y);
+                    y1 = std::max(y1, dl.vertices[v].y);
+                }
             }
         }
         ranges.emplace_back(first, uint32_t(kept.size()) - first);
+        // What it can touch: its triangles inside its clip and the window.
+        UiCmdBounds& bc = bounds[ci];
+        bc.texture = c.texture;
+        bc.clip = c.clip;
+        bc.x0 = std::max({x0, c.clip.x, 0.f});
+        bc.y0 = std::max({y0, c.clip.y, 0.f});
+        bc.x1 = std::min({x1, c.clip.x + c.clip.w, winW});
+        bc.y1 = std::min({y1, c.clip.y + c.clip.h, winH});
+        bc.empty = kept.size() == first || bc.x1 <= bc.x0 || bc.y1 <= bc.y0;
     }
-    if (kept.empty()) {
+    const std::vector<std::vector<uint32_t>> batches = UiBatches(bounds);
+    if (batches.empty()) {
         glBindVertexArray(0);
         glDisable(GL_SCISSOR_TEST);
         glDisable(GL_BLEND);
         glEnable(GL_DEPTH_TEST);
         return;
     }
-    Upload(g.uiIbo, GL_ELEMENT_ARRAY_BUFFER, g.uiICap, kept.data(), kept.size() * 4);
-    auto sameClip = [](const ClipRect& a, const ClipRect& b) { return a.x == b.x && a.y == b.y && a.w == b.w && a.h == b.h; };
-    for (size_t ci = 0; ci < cmdEnd; ++ci) {
-        const DrawCmd& c = dl.cmds[ci];
-        const uint32_t offset = ranges[ci].first;
-        uint32_t count = ranges[ci].second;
-        if (count == 0) continue;  // nothing visible (or a broken command: it draws nothing)
-        // The commands that follow with the same texture and clip go in the same draw (their kept
-        // indices follow on); commands that draw nothing in between do not break the batch.
-        int merged = 1;
-        while (ci + 1 < cmdEnd) {
-            const DrawCmd& n = dl.cmds[ci + 1];
-            const uint32_t nc = ranges[ci + 1].second;
-            if (nc != 0 && (n.texture != c.texture || !sameClip(n.clip, c.clip))) break;
-            count += nc;
-            merged += nc != 0 ? 1 : 0;
-            ++ci;
-        }
+    // The kept indices again, batch after batch, so each batch is one run of the buffer.
+    std::vector<uint32_t>& ordered = g.uiOrdered;
+    ordered.clear();
+    for (const auto& batch : batches)
+        for (uint32_t ci : batch)
+            ordered.insert(ordered.end(), kept.begin() + ranges[ci].first,
+                           kept.begin() + ranges[ci].first + ranges[ci].second);
+    Upload(g.uiIbo, GL_ELEMENT_ARRAY_BUFFER, g.uiICap, ordered.data(), ordered.size() * 4);
+    uint32_t offset = 0;
+    for (const auto& batch : batches) {
+        const DrawCmd& c = dl.cmds[batch.front()];
+        uint32_t count = 0;
+        for (uint32_t ci : batch) count += ranges[ci].second;
+        const uint32_t at = offset;
+        offset += count;
         // Scissor in framebuffer pixels, origin bottom left; huge rects clamp to the window.
-        float x0 = std::clamp(c.clip.x, 0.f, float(win.width())), y0 = std::clamp(c.clip.y, 0.f, float(win.height()));
-        float x1 = std::clamp(c.clip.x + c.clip.w, 0.f, float(win.width()));
-        float y1 = std::clamp(c.clip.y + c.clip.h, 0.f, float(win.height()));
-        if (x1 <= x0 || y1 <= y0) continue;
+        float x0 = std::clamp(c.clip.x, 0.f, winW), y0 = std::clamp(c.clip.y, 0.f, winH);
+        float x1 = std::clamp(c.clip.x + c.clip.w, 0.f, winW);
+        float y1 = std::clamp(c.clip.y + c.clip.h, 0.f, winH);
         int ix = int(std::floor(x0 * sx)), iy = int(std::floor(y0 * sy));
         int ix1 = int(std::ceil(x1 * sx)), iy1 = int(std::ceil(y1 * sy));
         glScissor(ix, dh - iy1, ix1 - ix, iy1 - iy);
@@ -1144,9 +1163,9 @@ static void DrawUi(RenderSystem::Gpu& g, Window& win, FrameStats& stats) {
             current = want;
         }
         if (want != solid) BindTexture(g, c.texture, false);
-        glDrawElements(GL_TRIANGLES, GLsizei(count), GL_UNSIGNED_INT, (void*)(size_t(offset) * 4));
+        glDrawElements(GL_TRIANGLES, GLsizei(count), GL_UNSIGNED_INT, (void*)(size_t(at) * 4));
         stats.drawCalls++;
-        stats.uiCommands += merged;
+        stats.uiCommands += int(batch.size());
     }
     glBindVertexArray(0);
     glDisable(GL_SCISSOR_TEST);
@@ -1178,6 +1197,14 @@ void RenderSystem::DrawFrame() {
     for (Camera* cam : Camera::active()) {
         if (!cam->targetTexture) continue;
         Gpu::Target* t = EnsureTarget(g, cam);
+        // An image finished last frame is shown from this one on: sampled in the frame it was
+        // drawn in, the software rasteriser would first finish all of the frame drawn so far,
+        // with the game's thread waiting (a third of the frames).
+        if (t->swapDue) {
+            std::swap(t->fbo, t->backFbo);
+            std::swap(t->color, t->backColor);
+            t->swapDue = false;
+        }
         if (bands <= 1 || t->fresh) {
             glBindFramebuffer(GL_FRAMEBUFFER, t->fbo);
             glViewport(0, 0, t->w, t->h);
@@ -1199,8 +1226,7 @@ void RenderSystem::DrawFrame() {
         DrawView(g, cam, true, false, stats_, {}, &held);
         glDisable(GL_SCISSOR_TEST);
         if (++t->band == bands) {
-            std::swap(t->fbo, t->backFbo);
-            std::swap(t->color, t->backColor);
+            t->swapDue = true;
             t->band = 0;
         }
     }

@@ -3,6 +3,7 @@
 // view keeps, where a character's blob shadow lies, and which HUD overlays fold into the frame.
 #include <cstddef>
 #include <cstdint>
+#include <vector>
 
 #include "platform/engine/math.h"
 #include "platform/render/draw2d.h"
@@ -66,10 +67,27 @@ struct ScreenTint {
 // and for a list with an index out of range.
 size_t FoldTrailingOverlays(const DrawList& dl, float width, float height, ScreenTint& tint);
 
+// A UI command as the batching rule sees it: what it draws with and the window pixels it may
+// touch (its triangles' bounds inside its clip, y down).
+struct UiCmdBounds {
+    uint32_t texture = 0;
+    ClipRect clip;
+    float x0 = 0, y0 = 0, x1 = 0, y1 = 0;
+    bool empty = true;  // draws nothing (no visible triangle, or wholly clipped)
+};
+// The UI's commands in batches of one texture and clip, each a single draw. A command joins the
+// earliest batch of its texture and clip that only commands it does not overlap follow: blending
+// in another order changes only the pixels two commands share, so the picture is the same (a
+// HUD's icons and their labels alternate, yet few of them overlap). Boxes within a pixel of each
+// other count as overlapping. Returns the batches in drawing order, each its commands' indices in
+// their order; empty commands are in none.
+std::vector<std::vector<uint32_t>> UiBatches(const std::vector<UiCmdBounds>& cmds);
+
 // How many frames a texture camera's image (the mini map) is drawn over at quality `quality`
 // (0..2): in one on high; below it in three, a band of rows a frame from one view of the camera
-// held for the three, the finished image shown after its last band (the image on screen keeps
-// the last one meanwhile; a 256-pixel map that moves a few pixels a second shows no difference).
+// held for the three, the finished image shown from the frame after its last band (the image on
+// screen keeps the last one meanwhile; a 256-pixel map that moves a few pixels a second shows no
+// difference).
 // Spread that way each frame sets up a third of the map's triangles instead of one frame in
 // three setting up all of them.
 int TextureCameraBands(int quality);

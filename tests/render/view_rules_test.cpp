@@ -209,6 +209,95 @@ TEST(ScreenTintTest, FoldedTintEqualsBlendingTheOverlaysOverTheFrame) {
 
 }  // namespace
 
+// A command for the batching rule: texture, box (x0, y0, x1, y1), and a clip when not the window.
+render::UiCmdBounds Cmd(uint32_t texture, float x0, float y0, float x1, float y1, render::ClipRect clip = {}) {
+    render::UiCmdBounds c;
+    c.texture = texture;
+    c.clip = clip;
+    c.x0 = x0, c.y0 = y0, c.x1 = x1, c.y1 = y1;
+    c.empty = false;
+    return c;
+}
+
+TEST(UiBatchesTest, CommandsJoinAnEarlierBatchOnlyPastWhatTheyDoNotOverlap) {
+    using Batches = std::vector<std::vector<uint32_t>>;
+    const uint32_t icons = 1, glyphs = 2;
+    render::UiCmdBounds none;  // draws nothing
+    struct Case { std::vector<render::UiCmdBounds> cmds; Batches want; const char* what; };
+    const Case cases[] = {
+        {{Cmd(icons, 0, 0, 50, 50), Cmd(glyphs, 10, 10, 40, 40), Cmd(icons, 100, 0, 150, 50),
+          Cmd(glyphs, 110, 10, 140, 40), Cmd(icons, 200, 0, 250, 50), Cmd(glyphs, 210, 10, 240, 40)},
+         {{0, 2, 4}, {1, 3, 5}},
+         "three buttons, each an icon and its label: the icons, then the labels"},
+        {{Cmd(icons, 0, 0, 50, 50), Cmd(glyphs, 10, 10, 40, 40), Cmd(icons, 30, 30, 80, 80)},
+         {{0}, {1}, {2}},
+         "an icon over the label before it stays after it"},
+        {{Cmd(icons, 0, 0, 50, 50), Cmd(icons, 20, 20, 70, 70)}, {{0, 1}}, "the same texture over itself"},
+        {{Cmd(icons, 0, 0, 50, 50), Cmd(glyphs, 60, 0, 90, 50), Cmd(icons, 100, 0, 150, 50, {0, 0, 400, 60})},
+         {{0}, {1}, {2}},
+         "another clip is another batch"},
+        {{Cmd(icons, 0, 0, 50, 50), Cmd(glyphs, 50.5f, 0, 90, 50), Cmd(icons, 90.8f, 0, 150, 50)},
+         {{0}, {1}, {2}},
+         "within a pixel counts as overlapping"},
+        {{Cmd(icons, 0, 0, 50, 50), Cmd(glyphs, 52, 0, 90, 50), Cmd(icons, 92, 0, 150, 50)},
+         {{0, 2}, {1}},
+         "two pixels apart does not"},
+        {{Cmd(icons, 0, 0, 50, 50), none, Cmd(glyphs, 0, 0, 50, 50), Cmd(0, 60, 0, 90, 50), none,
+          Cmd(glyphs, 100, 0, 150, 50), Cmd(icons, 200, 0, 250, 50)},
+         {{0, 6}, {2, 5}, {3}},
+         "empty commands are in no batch; solid panels batch like any texture"},
+        {{Cmd(glyphs, 0, 0, 50, 50), Cmd(icons, 0, 0, 50, 50), Cmd(0, 100, 0, 150, 50), Cmd(glyphs, 100, 0, 150, 50)},
+         {{0}, {1}, {2}, {3}},
+         "a label over a panel stays after it"},
+        {{none, none}, {}, "nothing to draw"},
+    };
+    for (const Case& c : cases) EXPECT_EQ(render::UiBatches(c.cmds), c.want) << c.what;
+}
+
+// Whatever the list, every visible command is drawn once, and of two commands that share a pixel
+// the earlier one is drawn first: the picture is the one the list's order gives.
+TEST(UiBatchesTest, OverlappingCommandsKeepTheirOrder) {
+    uint32_t seed = 7;
+    auto next = [&](int n) {
+        seed = seed * 1664525u + 1013904223u;
+        return int((seed >> 8) % uint32_t(n));
+    };
+    for (int round = 0; round < 200; ++round) {
+        std::vector<render::UiCmdBounds> cmds;
+        const int n = 1 + next(40);
+        for (int i = 0; i < n; ++i) {
+            const float x = float(next(300)), y = float(next(200));
+            render::UiCmdBounds c = Cmd(uint32_t(next(3)), x, y, x + 1 + float(next(80)), y + 1 + float(next(60)));
+            if (next(8) == 0) c.clip = {0, 0, 200, 200};
+            c.empty = next(10) == 0;
+            cmds.push_back(c);
+        }
+        std::vector<int> drawnAt(cmds.size(), -1);
+        int at = 0;
+        for (const auto& batch : render::UiBatches(cmds)) {
+            ASSERT_FALSE(batch.empty());
+            for (uint32_t i : batch) {
+                ASSERT_LT(i, cmds.size());
+                EXPECT_EQ(drawnAt[i], -1) << "command " << i << " drawn twice";
+                EXPECT_EQ(cmds[i].texture, cmds[batch.front()].texture);
+                EXPECT_EQ(cmds[i].clip.w, cmds[batch.front()].clip.w);
+                drawnAt[i] = at++;
+            }
+        }
+        for (size_t i = 0; i < cmds.size(); ++i) {
+            EXPECT_EQ(drawnAt[i] >= 0, !cmds[i].empty) << "round " << round << " command " << i;
+            for (size_t k = i + 1; k < cmds.size(); ++k) {
+                if (cmds[i].empty || cmds[k].empty) continue;
+                const auto &a = cmds[i], &b = cmds[k];
+                const bool share = a.x0 < b.x1 && b.x0 < a.x1 && a.y0 < b.y1 && b.y0 < a.y1;
+                if (share) {
+                    EXPECT_LT(drawnAt[i], drawnAt[k]) << "round " << round << ": " << i << " and " << k;
+                }
+            }
+        }
+    }
+}
+
 TEST(TextureCameraBandsTest, WholeOnHighInThreeBandsBelow) {
     const int cases[][2] = {{2, 1}, {1, 3}, {0, 3}};  // quality, bands
     for (const auto& c : cases) EXPECT_EQ(render::TextureCameraBands(c[0]), c[1]) << "quality " << c[0];
