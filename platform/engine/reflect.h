@@ -79,6 +79,9 @@ struct LoadContext {
     std::function<GameObject*(std::string_view path)> resolve;
     // References are resolved after the whole tree exists.
     std::vector<std::function<void()>> fixups;
+    // "Type.field" of list fields on a prefab's root that the placing entry overrides: the
+    // prefab's own lists are not read (their assets would be loaded only to be replaced).
+    std::vector<std::string> replacedAtRoot;
     [[noreturn]] void Fail(std::string_view problem) const;
     std::string Where() const;
 };
@@ -119,6 +122,7 @@ template <class T> json ToJson(const T& v);
 struct FieldInfo {
     std::string name;
     bool settable = true;
+    bool list = false;  // a read replaces the whole value (a list): what it held before is lost
     std::function<void(void* obj, const json& j, LoadContext& ctx)> read;
     std::function<json(const void* obj)> write;
 };
@@ -702,6 +706,7 @@ void CollectMembers(TypeInfo& ti) {
         if constexpr (IsSerializable<M>()) {
             f.read = [ptr](void* o, const json& j, LoadContext& ctx) { FromJson(j, static_cast<T*>(o)->*ptr, ctx); };
             f.write = [ptr](const void* o) { return ToJson(static_cast<const T*>(o)->*ptr); };
+            f.list = IsVector<M>::value;
         } else {
             f.settable = false;
             f.write = [](const void*) { return json("<opaque>"); };

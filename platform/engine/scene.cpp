@@ -140,7 +140,8 @@ Component* FindComponentByType(GameObject* go, std::string_view type) {
     return nullptr;
 }
 
-GameObject* BuildPrefabTree(const Prefab& p, Transform* parent, const std::string& displayPath);
+GameObject* BuildPrefabTree(const Prefab& p, Transform* parent, const std::string& displayPath,
+                            const json* overrides = nullptr);
 
 void ApplyOverrides(const json& ov, GameObject* root, LoadContext& ctx) {
     if (!ov.is_object()) { ctx.field = "overrides"; ctx.Fail("\"overrides\" must be an object"); }
@@ -196,7 +197,7 @@ GameObject* SceneLoader::BuildObject(const json& j, Transform* parent, LoadConte
         auto* p = static_cast<Prefab*>(Assets::TryGet(typeid(Prefab), pname, &err));
         if (!p) ctx.Fail("missing or broken prefab \"" + pname + "\": " + err);
         ctx.field.clear();
-        go = BuildPrefabTree(*p, parent, ctx.objectPath);
+        go = BuildPrefabTree(*p, parent, ctx.objectPath, j.contains("overrides") ? &j["overrides"] : nullptr);
         go->name = name;
         try {
             ApplyCommon(j, go, ctx);
@@ -233,7 +234,24 @@ GameObject* SceneLoader::BuildObject(const json& j, Transform* parent, LoadConte
                         FromJson(cj["enabled"], e, ctx);
                         c->setEnabled(e);
                     }
-                    if (cj.contains("fields")) Registry::ReadFields(*t, c, cj["fields"], ctx);
+                    if (cj.contains("fields")) {
+                        // Only the first component of a type: an override finds that one.
+                        const bool firstOfType = FindComponentByType(go, type) == c;
+                        if (!ctx.replacedAtRoot.empty() && savedPath.empty() && firstOfType && cj["fields"].is_object()) {
+                            json kept = json::object();
+                            for (auto f = cj["fields"].begin(); f != cj["fields"].end(); ++f) {
+                                const FieldInfo* fi = t->Field(f.key());
+                                const std::string key = type + "." + f.key();
+                                if (fi && fi->list && std::find(ctx.replacedAtRoot.begin(), ctx.replacedAtRoot.end(), key) !=
+                                                          ctx.replacedAtRoot.end())
+                                    continue;
+                                kept[f.key()] = f.value();
+                            }
+                            Registry::ReadFields(*t, c, kept, ctx);
+                        } else {
+                            Registry::ReadFields(*t, c, cj["fields"], ctx);
+                        }
+                    }
                 }
             }
         } catch (...) {
@@ -270,9 +288,14 @@ void SceneLoader::Discard(GameObject* root) {
 }
 
 namespace {
-GameObject* BuildPrefabTree(const Prefab& p, Transform* parent, const std::string& displayPath) {
+GameObject* BuildPrefabTree(const Prefab& p, Transform* parent, const std::string& displayPath, const json* overrides) {
     LoadContext ctx;
     ctx.file = p.file;
+    // Overrides of the root's own fields ("" path: ":Type.field"); deeper paths may name the
+    // first of several children of one name, so those are read and then overridden as written.
+    if (overrides && overrides->is_object())
+        for (auto it = overrides->begin(); it != overrides->end(); ++it)
+            if (it.key().size() > 1 && it.key()[0] == ':') ctx.replacedAtRoot.push_back(it.key().substr(1));
     auto& chain = PrefabChain();
     if (std::find(chain.begin(), chain.end(), p.name) != chain.end() || chain.size() >= kMaxPrefabNesting) {
         std::string path;

@@ -2,6 +2,7 @@
 // a broken file gets.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 
@@ -56,6 +57,18 @@ public:
     void Bump() { ++bumps; }
     BOOST_DESCRIBE_CLASS(Holder, (), (amount, flag, text, kind, offset, tint, turn, entries, other, where,
                                       target, targets, profile, spawn, Bump), (), ())
+};
+// An asset whose loads are counted, for what a scene load reads and what it leaves alone.
+class Clip : public Asset {};
+std::vector<std::string>& ClipLoads() {
+    static std::vector<std::string> loads;
+    return loads;
+}
+class Shelf : public Component {
+public:
+    std::vector<Clip*> clips;
+    int amount = 0;
+    BOOST_DESCRIBE_CLASS(Shelf, (), (clips, amount), (), ())
 };
 }  // namespace sample
 
@@ -166,6 +179,56 @@ TEST_F(SceneTest, PrefabInstancesTakeOverrides) {
     EXPECT_EQ(c->GetComponent<sample::Target>()->health, 99);
     EXPECT_EQ(c->GetComponent<sample::Holder>()->amount, 4);
     EXPECT_EQ(c->transform()->position(), Vec3(0, 0, 4));
+}
+
+TEST_F(SceneTest, AListOverriddenOnAPrefabsRootIsNotReadFromThePrefab) {
+    Registry::RegisterComponent<sample::Shelf>("Shelf");
+    Assets::SetLoader<sample::Clip>([](const std::string& name) -> std::unique_ptr<Asset> {
+        sample::ClipLoads().push_back(name);
+        auto c = std::make_unique<sample::Clip>();
+        c->name = name;
+        return c;
+    });
+    Write("prefabs/Radio.json", R"({"name": "Radio", "components": [
+        {"type": "Shelf", "fields": {"clips": ["a", "b"], "amount": 1}}],
+        "children": [{"name": "Speaker", "components": [{"type": "Shelf", "fields": {"clips": ["c"]}}]}]})");
+    struct Case {
+        const char* overrides;
+        std::vector<std::string> rootClips, speakerClips, loaded;
+        int amount;
+    } cases[] = {
+        // The root's list replaced: the prefab's clips are never made.
+        {R"({":Shelf.clips": ["z"]})", {"z"}, {"c"}, {"c", "z"}, 1},
+        {R"({":Shelf.clips": []})", {}, {"c"}, {"c"}, 1},
+        // Other fields of that component still come from the prefab, or from the override.
+        {R"({":Shelf.amount": 5})", {"a", "b"}, {"c"}, {"a", "b", "c"}, 5},
+        // A child's list is read as written and then replaced.
+        {R"({"Speaker:Shelf.clips": ["y"]})", {"a", "b"}, {"y"}, {"a", "b", "c", "y"}, 1},
+        {"{}", {"a", "b"}, {"c"}, {"a", "b", "c"}, 1},
+    };
+    auto names = [](const std::vector<sample::Clip*>& v) {
+        std::vector<std::string> n;
+        for (auto* c : v) n.push_back(c ? c->name : "(null)");
+        return n;
+    };
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.overrides);
+        Assets::Clear();
+        sample::ClipLoads().clear();
+        Write("scenes/Level.json", std::string(R"({"objects": [{"prefab": "Radio", "overrides": )") + k.overrides + "}]}");
+        World world;
+        ASSERT_TRUE(world.LoadSceneNow("Level"));
+        GameObject* radio = world.Find("Radio");
+        ASSERT_TRUE(radio);
+        auto* shelf = radio->GetComponent<sample::Shelf>();
+        EXPECT_EQ(names(shelf->clips), k.rootClips);
+        EXPECT_EQ(shelf->amount, k.amount);
+        EXPECT_EQ(names(radio->transform()->Find("Speaker")->gameObject()->GetComponent<sample::Shelf>()->clips),
+                  k.speakerClips);
+        std::vector<std::string> loaded = sample::ClipLoads();
+        std::sort(loaded.begin(), loaded.end());
+        EXPECT_EQ(loaded, k.loaded);
+    }
 }
 
 TEST_F(SceneTest, BrokenFilesAreRefusedNamingFileObjectAndField) {
