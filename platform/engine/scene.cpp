@@ -235,9 +235,9 @@ GameObject* SceneLoader::BuildObject(const json& j, Transform* parent, LoadConte
                         c->setEnabled(e);
                     }
                     if (cj.contains("fields")) {
-                        // Only the first component of a type: an override finds that one.
-                        const bool firstOfType = FindComponentByType(go, type) == c;
-                        if (!ctx.replacedAtRoot.empty() && savedPath.empty() && firstOfType && cj["fields"].is_object()) {
+                        // Only on the root, and on the first component of a type: an override finds that one.
+                        if (!ctx.replacedAtRoot.empty() && savedPath.empty() && FindComponentByType(go, type) == c &&
+                            cj["fields"].is_object()) {
                             json kept = json::object();
                             for (auto f = cj["fields"].begin(); f != cj["fields"].end(); ++f) {
                                 const FieldInfo* fi = t->Field(f.key());
