@@ -108,6 +108,7 @@ struct RenderSystem::Gpu {
     std::vector<uint32_t> uiIndices;  // the UI's indices without its invisible triangles
     std::vector<uint32_t> uiOrdered;  // the same in batch order (view_rules.h)
     std::vector<UiCmdBounds> uiBounds;
+    std::vector<std::vector<uint32_t>> uiBatches;  // kept from frame to frame (view_rules.h)
     GLuint emptyVao = 0;
     GLuint instanceVbo = 0;
     size_t instanceCap = 0;
@@ -1127,7 +1128,8 @@ static void DrawUi(RenderSystem::Gpu& g, Window& win, FrameStats& stats) {
         bc.y1 = std::min({y1, c.clip.y + c.clip.h, winH});
         bc.empty = kept.size() == first || bc.x1 <= bc.x0 || bc.y1 <= bc.y0;
     }
-    const std::vector<std::vector<uint32_t>> batches = UiBatches(bounds);
+    std::vector<std::vector<uint32_t>>& batches = g.uiBatches;
+    UiBatches(bounds, batches);
     if (batches.empty()) {
         glBindVertexArray(0);
         glDisable(GL_SCISSOR_TEST);

@@ -126,8 +126,7 @@ Overlay Classify(const DrawList& dl, const DrawCmd& c, float width, float height
 
 }  // namespace
 
-std::vector<std::vector<uint32_t>> UiBatches(const std::vector<UiCmdBounds>& cmds) {
-    std::vector<std::vector<uint32_t>> batches;
+void UiBatches(const std::vector<UiCmdBounds>& cmds, std::vector<std::vector<uint32_t>>& batches) {
     auto sameKind = [](const UiCmdBounds& a, const UiCmdBounds& b) {
         return a.texture == b.texture && a.clip.x == b.clip.x && a.clip.y == b.clip.y && a.clip.w == b.clip.w &&
                a.clip.h == b.clip.h;
@@ -136,21 +135,25 @@ std::vector<std::vector<uint32_t>> UiBatches(const std::vector<UiCmdBounds>& cmd
     auto overlap = [](const UiCmdBounds& a, const UiCmdBounds& b) {
         return a.x0 <= b.x1 + 1.f && b.x0 <= a.x1 + 1.f && a.y0 <= b.y1 + 1.f && b.y0 <= a.y1 + 1.f;
     };
+    size_t used = 0;  // batches[0, used) are this call's; the rest keep their room for reuse
     for (uint32_t i = 0; i < cmds.size(); ++i) {
         const UiCmdBounds& c = cmds[i];
         if (c.empty) continue;
         // From the last batch back, as long as nothing passed over overlaps this command.
-        size_t into = batches.size();
-        for (size_t b = batches.size(); b-- > 0;) {
+        size_t into = used;
+        for (size_t b = used; b-- > 0;) {
             if (sameKind(cmds[batches[b].front()], c)) into = b;
             bool blocked = false;
             for (uint32_t k : batches[b]) blocked = blocked || overlap(cmds[k], c);
             if (blocked) break;
         }
-        if (into == batches.size()) batches.emplace_back();
+        if (into == used) {
+            if (used == batches.size()) batches.emplace_back();
+            batches[used++].clear();
+        }
         batches[into].push_back(i);
     }
-    return batches;
+    batches.resize(used);
 }
 
 size_t FoldTrailingOverlays(const DrawList& dl, float width, float height, ScreenTint& tint) {

@@ -79,9 +79,10 @@ struct UiCmdBounds {
 // earliest batch of its texture and clip that only commands it does not overlap follow: blending
 // in another order changes only the pixels two commands share, so the picture is the same (a
 // HUD's icons and their labels alternate, yet few of them overlap). Boxes within a pixel of each
-// other count as overlapping. Returns the batches in drawing order, each its commands' indices in
-// their order; empty commands are in none.
-std::vector<std::vector<uint32_t>> UiBatches(const std::vector<UiCmdBounds>& cmds);
+// other count as overlapping. Fills `batches` with the batches in drawing order, each its
+// commands' indices in their order; empty commands are in none. `batches` is reused: called once
+// a frame with a HUD of the same shape, it allocates nothing.
+void UiBatches(const std::vector<UiCmdBounds>& cmds, std::vector<std::vector<uint32_t>>& batches);
 
 // How many frames a texture camera's image (the mini map) is drawn over at quality `quality`
 // (0..2): in one on high; below it in three, a band of rows a frame from one view of the camera

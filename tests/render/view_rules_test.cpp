@@ -251,7 +251,12 @@ TEST(UiBatchesTest, CommandsJoinAnEarlierBatchOnlyPastWhatTheyDoNotOverlap) {
          "a label over a panel stays after it"},
         {{none, none}, {}, "nothing to draw"},
     };
-    for (const Case& c : cases) EXPECT_EQ(render::UiBatches(c.cmds), c.want) << c.what;
+    // One list of batches for every case: what a case leaves must not leak into the next.
+    std::vector<std::vector<uint32_t>> batches;
+    for (const Case& c : cases) {
+        render::UiBatches(c.cmds, batches);
+        EXPECT_EQ(batches, c.want) << c.what;
+    }
 }
 
 // Whatever the list, every visible command is drawn once, and of two commands that share a pixel
@@ -262,6 +267,7 @@ TEST(UiBatchesTest, OverlappingCommandsKeepTheirOrder) {
         seed = seed * 1664525u + 1013904223u;
         return int((seed >> 8) % uint32_t(n));
     };
+    std::vector<std::vector<uint32_t>> batches;  // reused, as the renderer does frame to frame
     for (int round = 0; round < 200; ++round) {
         std::vector<render::UiCmdBounds> cmds;
         const int n = 1 + next(40);
@@ -274,7 +280,8 @@ TEST(UiBatchesTest, OverlappingCommandsKeepTheirOrder) {
         }
         std::vector<int> drawnAt(cmds.size(), -1);
         int at = 0;
-        for (const auto& batch : render::UiBatches(cmds)) {
+        render::UiBatches(cmds, batches);
+        for (const auto& batch : batches) {
             ASSERT_FALSE(batch.empty());
             for (uint32_t i : batch) {
                 ASSERT_LT(i, cmds.size());
