@@ -1,6 +1,8 @@
 // A kinematic figure (a soldier's hit boxes on animated bones) that nothing in the simulation
 // could meet is left out of Bullet's updates; shots and blasts must still find every part where
 // it is now, and a falling body that arrives must meet it where it is now.
+#include <initializer_list>
+
 #include "tests/physics/fixture.h"
 
 using namespace phystest;
@@ -38,6 +40,14 @@ protected:
         if (!Physics::Raycast({x, y, -5}, {0, 0, 1}, &hit, 10, (1 << 0) | (1 << kPartLayer))) return "";
         return hit.gameObject()->name;
     }
+    struct Shot {
+        const char* what;
+        float x, y;
+        const char* hits;  // "" for nothing
+    };
+    void ExpectShots(std::initializer_list<Shot> shots) {
+        for (const Shot& k : shots) EXPECT_EQ(ShotAt(k.x, k.y), k.hits) << k.what;
+    }
 
     GameObject* root = nullptr;
     GameObject* chest = nullptr;
@@ -51,17 +61,12 @@ TEST_F(DeferredKinematicTest, ShotsAndBlastsFindThePartsWhereTheyAreNow) {
     const Vec3 h = head->transform()->position();
     const Vec3 c = chest->transform()->position();
     ASSERT_GT(h.x, 3.f);
-    struct Case {
-        const char* what;
-        float x, y;
-        const char* hits;
-    } cases[] = {
+    ExpectShots({
         {"the head where it swung", h.x, h.y, "Head"},
         {"beside the head", h.x + 0.3f, h.y, ""},
         {"the chest", c.x, c.y, "Chest"},
         {"where the figure started", 0.f, 1.2f, ""},
-    };
-    for (const Case& k : cases) EXPECT_EQ(ShotAt(k.x, k.y), k.hits) << k.what;
+    });
     // A blast between queries measures from the part where it is now.
     std::vector<Collider*> found;
     ASSERT_EQ(Physics::OverlapSphere(h + Vec3{0, 0.4f, 0}, 0.3f, found, 1 << kPartLayer), 1);
@@ -86,15 +91,10 @@ TEST_F(DeferredKinematicTest, RaysFarAwayLeaveThePartsBehindWithoutLosingThem) {
     }
     const Vec3 c = chest->transform()->position();
     ASSERT_GT(c.x - oldChest.x, 5.f) << "out of reach of a shot where it was";
-    struct Case {
-        const char* what;
-        float x, y;
-        const char* hits;
-    } cases[] = {
+    ExpectShots({
         {"where the chest was when last brought up", oldChest.x, oldChest.y, ""},
         {"where the chest is", c.x, c.y, "Chest"},
-    };
-    for (const Case& k : cases) EXPECT_EQ(ShotAt(k.x, k.y), k.hits) << k.what;
+    });
     // A far ray, then in the same frame a blast and a bounds read: both see the present.
     Walk(2);
     ASSERT_EQ(ShotAt(-30.f, 1.2f), "");
